@@ -1,8 +1,8 @@
 // Decodes the input as a .bmp file, then draws with the decoded bitmap and with random arguments
 // on memory device contexts. The bitmap comes from the front of the input and the drawing calls
 // from its end (FuzzedDataProvider takes integers from the end), so .bmp files are good seeds.
-#include "platform/BitmapResources.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
+#include "platform/objects/BitmapResources.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -222,7 +222,7 @@ void drawWith(const win32layer::Surface& decoded, FuzzedDataProvider& input) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const platformtest::LiveCounts before = platformtest::liveCounts();
+    const layerdriver::LiveCounts before = layerdriver::liveCounts();
     win32layer::Surface decoded;
     const bool readable = win32layer::decodeBmp(data, size, decoded);
     if (readable && (decoded.width <= 0 || decoded.height <= 0 ||
@@ -234,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const win32layer::Surface nothing;
     drawWith(readable ? decoded : nothing, input);
-    const platformtest::LiveCounts after = platformtest::liveCounts();
+    const layerdriver::LiveCounts after = layerdriver::liveCounts();
     if (after.deviceContexts != before.deviceContexts || after.gdiObjects != before.gdiObjects) {
         // Everything this input created was released again.
         std::abort();

@@ -8,7 +8,7 @@
 #include "effect/HostRecord.h"
 #include "effect/Module.h"
 #include "platform/ModuleHandle.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -236,9 +236,9 @@ private:
         hostY = input.ConsumeIntegralInRange(-50, 500);
         editorWidth = width;
         editorHeight = height;
-        hostWindow = platformtest::createHostWindow(hostX, hostY, width, height);
+        hostWindow = layerdriver::createHostWindow(hostX, hostY, width, height);
         send(14, 0, 0, hostWindow, 0.0f);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
     }
 
     void closeEditor() {
@@ -246,7 +246,7 @@ private:
             return;
         }
         send(15, 0, 0, nullptr, 0.0f);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
         DestroyWindow(hostWindow);
         hostWindow = nullptr;
     }
@@ -267,9 +267,9 @@ private:
             closeEditor();
             break;
         default:
-            platformtest::advanceClock(input.ConsumeIntegralInRange<std::uint32_t>(0, 200));
+            layerdriver::advanceClock(input.ConsumeIntegralInRange<std::uint32_t>(0, 200));
             send(19, 0, 0, nullptr, 0.0f);
-            platformtest::pumpMessages();
+            layerdriver::pumpMessages();
             break;
         }
     }
@@ -280,7 +280,7 @@ private:
         if (hostWindow == nullptr) {
             return;
         }
-        std::vector<platformtest::InputSnapshot> drag(input.ConsumeIntegralInRange(1, 6));
+        std::vector<layerdriver::InputSnapshot> drag(input.ConsumeIntegralInRange(1, 6));
         for (auto& state : drag) {
             state.x = hostX + input.ConsumeIntegralInRange(-20, editorWidth + 20);
             state.y = hostY + input.ConsumeIntegralInRange(-20, editorHeight + 20);
@@ -289,15 +289,15 @@ private:
             state.alt = input.ConsumeBool();
         }
         drag.back().leftButton = false;
-        platformtest::scriptInput(drag);
-        platformtest::InputSnapshot modifiers;
+        layerdriver::scriptInput(drag);
+        layerdriver::InputSnapshot modifiers;
         modifiers.shift = input.ConsumeBool();
         modifiers.alt = input.ConsumeBool();
-        platformtest::pressAt(hostX + input.ConsumeIntegralInRange(0, editorWidth),
-                              hostY + input.ConsumeIntegralInRange(0, editorHeight),
-                              input.PickValueInArray({VK_LBUTTON, VK_RBUTTON}), &modifiers);
-        platformtest::clearInputScript();
-        platformtest::pumpMessages();
+        layerdriver::pressAt(hostX + input.ConsumeIntegralInRange(0, editorWidth),
+                             hostY + input.ConsumeIntegralInRange(0, editorHeight),
+                             input.PickValueInArray({VK_LBUTTON, VK_RBUTTON}), &modifiers);
+        layerdriver::clearInputScript();
+        layerdriver::pumpMessages();
     }
 
     FuzzedDataProvider& input;
@@ -314,7 +314,7 @@ private:
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // What the library's load hook does for the plug-in module.
     moduleHandle = win32layer::currentModuleHandle();
-    platformtest::useManualClock(1000, 5);
+    layerdriver::useManualClock(1000, 5);
     return 0;
 }
 

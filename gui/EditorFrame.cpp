@@ -54,7 +54,7 @@ EditorFrame::EditorFrame(const Rect& bounds, void* systemWindow, GuiEditor* edit
 
 EditorFrame::EditorFrame(const Rect& bounds, const char* title, GuiEditor* editor, int style)
     : Widget(bounds), editor(editor), systemWindow(nullptr), open(false), usesHostWindow(true),
-      hostWindowRequest(new (std::nothrow) unsigned char[hostWindowRequestSize]()) {
+      hostWindowRequest(new(std::nothrow) unsigned char[hostWindowRequestSize]()) {
     if (hostWindowRequest == nullptr) {
         return;
     }

@@ -10,8 +10,7 @@ class WindowCanvas {
 public:
     WindowCanvas(EditorFrame* frame, HWND window)
         : window(window), context(GetDC(window)),
-          canvas(context != nullptr ? new (std::nothrow) Canvas(frame, context, window) : nullptr) {
-    }
+          canvas(context != nullptr ? new(std::nothrow) Canvas(frame, context, window) : nullptr) {}
     WindowCanvas(const WindowCanvas&) = delete;
     WindowCanvas& operator=(const WindowCanvas&) = delete;
     ~WindowCanvas() {

@@ -6,7 +6,7 @@
 #include "host/OutputFile.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 
 #include <ostream>
 
@@ -16,13 +16,13 @@ namespace {
 class OpenEditor {
 public:
     OpenEditor(PluginInstance& plugin, int width, int height)
-        : plugin(plugin), window(platformtest::createHostWindow(0, 0, width, height)) {
+        : plugin(plugin), window(layerdriver::createHostWindow(0, 0, width, height)) {
         if (window == nullptr) {
             throw HostError("could not create a " + std::to_string(width) + "x" +
                             std::to_string(height) + " window for the editor");
         }
         plugin.send(Opcode::editorOpen, 0, 0, window);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
     }
     OpenEditor(const OpenEditor&) = delete;
     OpenEditor& operator=(const OpenEditor&) = delete;
@@ -33,7 +33,7 @@ public:
 
     void idle() {
         plugin.send(Opcode::editorIdle);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
     }
 
     HWND hostWindow() const { return window; }
@@ -78,8 +78,8 @@ void runEditor(const EditorOptions& options, std::ostream& out) {
         for (std::int32_t call = 0; call < options.idleCalls; ++call) {
             editor.idle();
         }
-        const platformtest::Image picture = platformtest::captureWindow(editor.hostWindow());
-        if (!platformtest::writePng(picture, output.temporary())) {
+        const layerdriver::Image picture = layerdriver::captureWindow(editor.hostWindow());
+        if (!layerdriver::writePng(picture, output.temporary())) {
             throw HostError("could not write " + options.output);
         }
     }

@@ -2,7 +2,7 @@
 // into: the load address of that module, as the system reports it.
 #pragma once
 
-#include "platform/Win32Api.h"
+#include "platform/api/Win32Api.h"
 
 namespace win32layer {
 

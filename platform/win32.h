@@ -8,5 +8,5 @@
 #endif
 #include <windows.h>
 #else
-#include "platform/Win32Api.h"
+#include "platform/api/Win32Api.h"
 #endif

@@ -8,7 +8,7 @@
 #include "midside/MidSideEditor.h"
 #include "midside/MidSidePlugin.h"
 #include "platform/ModuleHandle.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 #include "support/RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -25,11 +25,11 @@ class OpenEditor {
 public:
     OpenEditor() {
         moduleHandle = win32layer::currentModuleHandle();
-        hostWindow = platformtest::createHostWindow(0, 0, 300, 460);
+        hostWindow = layerdriver::createHostWindow(0, 0, 300, 460);
         plugin = new MidSidePlugin(&hostCallback);
         record = plugin->hostRecord();
         send(14, hostWindow);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
     }
     ~OpenEditor() {
         send(15, nullptr);

@@ -8,7 +8,7 @@
 #include "gui/PopupMenuControl.h"
 #include "gui/TextEntry.h"
 #include "platform/ModuleHandle.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 #include "support/RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -20,14 +20,14 @@ class OpenGallery {
 public:
     OpenGallery() {
         moduleHandle = win32layer::currentModuleHandle();
-        hostWindow = platformtest::createHostWindow(0, 0, 400, 400);
+        hostWindow = layerdriver::createHostWindow(0, 0, 400, 400);
         gallery.open(hostWindow);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
         // Menus are dismissed at once: the benchmark measures building, showing and closing.
-        platformtest::setMenuHandler([](const platformtest::TrackedMenu&) { return -1; });
+        layerdriver::setMenuHandler([](const layerdriver::TrackedMenu&) { return -1; });
     }
     ~OpenGallery() {
-        platformtest::clearMenuHandler();
+        layerdriver::clearMenuHandler();
         gallery.close();
         DestroyWindow(hostWindow);
     }

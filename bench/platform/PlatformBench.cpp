@@ -91,9 +91,11 @@ BENCHMARK(drawTextReadout);
 void colorKeyedHandle(benchmark::State& state) {
     layertest::MemoryCanvas track(16, 250, layertest::blue);
     layertest::MemoryCanvas handle(14, 12, layertest::white);
-    for (int y = 2; y < 10; ++y)
-        for (int x = 1; x < 13; ++x)
+    for (int y = 2; y < 10; ++y) {
+        for (int x = 1; x < 13; ++x) {
             SetPixel(handle.dc, x, y, RGB(90, 90, 90 + x));
+        }
+    }
     // The handle's bitmap is drawn from its own memory context inside paintKeyed.
     HBITMAP image = handle.bitmap;
     SelectObject(handle.dc, handle.previousBitmap);
@@ -112,8 +114,9 @@ BENCHMARK(colorKeyedHandle);
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
             nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nanoseconds;

@@ -4,7 +4,7 @@
 #include "host/validation/BackgroundProcessing.h"
 #include "host/validation/Check.h"
 #include "host/validation/EditorSession.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 
 #include <atomic>
 #include <thread>
@@ -16,8 +16,8 @@ namespace {
 // The layer's tick clock under the check's control, so idle rates are simulated, not waited for.
 class ManualClock {
 public:
-    ManualClock() { platformtest::useManualClock(1000); }
-    ~ManualClock() { platformtest::useSystemClock(); }
+    ManualClock() { layerdriver::useManualClock(1000); }
+    ~ManualClock() { layerdriver::useSystemClock(); }
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
 };
@@ -28,20 +28,20 @@ void requireEditor(const PluginInstance& plugin) {
     }
 }
 
-std::string describe(const platformtest::LiveCounts& counts) {
+std::string describe(const layerdriver::LiveCounts& counts) {
     return std::to_string(counts.windows) + " window(s), " + std::to_string(counts.deviceContexts) +
            " device context(s), " + std::to_string(counts.gdiObjects) + " drawing object(s), " +
            std::to_string(counts.windowClasses) + " window class(es)";
 }
 
-bool sameCounts(const platformtest::LiveCounts& a, const platformtest::LiveCounts& b) {
+bool sameCounts(const layerdriver::LiveCounts& a, const layerdriver::LiveCounts& b) {
     return a.windows == b.windows && a.deviceContexts == b.deviceContexts &&
            a.gdiObjects == b.gdiObjects && a.windowClasses == b.windowClasses;
 }
 
 void idleAt(EditorSession& editor, int hertz, int calls) {
     for (int call = 0; call < calls; ++call) {
-        platformtest::advanceClock(static_cast<std::uint32_t>(1000 / hertz));
+        layerdriver::advanceClock(static_cast<std::uint32_t>(1000 / hertz));
         editor.idle();
     }
 }
@@ -63,14 +63,14 @@ void openAndCloseTwice(CheckContext& context) {
     PluginInstance plugin(context.library);
     requireEditor(plugin);
     const ManualClock clock;
-    std::vector<platformtest::LiveCounts> afterClose;
-    const platformtest::LiveCounts before = platformtest::liveCounts();
+    std::vector<layerdriver::LiveCounts> afterClose;
+    const layerdriver::LiveCounts before = layerdriver::liveCounts();
     for (int round = 0; round < 2; ++round) {
         {
             EditorSession editor(plugin);
             idleAt(editor, 30, 5);
         }
-        afterClose.push_back(platformtest::liveCounts());
+        afterClose.push_back(layerdriver::liveCounts());
         require(afterClose.back().windows == before.windows &&
                     afterClose.back().deviceContexts == before.deviceContexts,
                 "after closing the editor " + describe(afterClose.back()) + " are left, " +
@@ -89,7 +89,7 @@ void idleAtDisplayRates(CheckContext& context) {
     for (const int hertz : {15, 60}) {
         // Two simulated seconds, with automation now and then, as a host shows it.
         idleAt(editor, hertz, hertz);
-        const platformtest::LiveCounts settled = platformtest::liveCounts();
+        const layerdriver::LiveCounts settled = layerdriver::liveCounts();
         for (int call = 0; call < 2 * hertz; ++call) {
             if (plugin.canChangeParameters() && plugin.parameterCount() > 0 && call % 5 == 0) {
                 plugin.changeParameter(call % plugin.parameterCount(),
@@ -97,7 +97,7 @@ void idleAtDisplayRates(CheckContext& context) {
             }
             idleAt(editor, hertz, 1);
         }
-        const platformtest::LiveCounts after = platformtest::liveCounts();
+        const layerdriver::LiveCounts after = layerdriver::liveCounts();
         require(sameCounts(settled, after), "idling at " + std::to_string(hertz) +
                                                 " Hz went from " + describe(settled) + " to " +
                                                 describe(after));

@@ -2,7 +2,7 @@
 
 #include "host/PluginInstance.h"
 #include "host/validation/Check.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 
 namespace validation {
 
@@ -31,12 +31,12 @@ EditorRect editorRectangle(PluginInstance& plugin) {
 
 EditorSession::EditorSession(PluginInstance& plugin) : plugin(plugin), window(nullptr) {
     const EditorRect rect = editorRectangle(plugin);
-    window = platformtest::createHostWindow(0, 0, rect.right - rect.left, rect.bottom - rect.top);
+    window = layerdriver::createHostWindow(0, 0, rect.right - rect.left, rect.bottom - rect.top);
     require(window != nullptr, "the host could not create a window for the editor");
-    const std::size_t windowsBefore = platformtest::liveCounts().windows;
+    const std::size_t windowsBefore = layerdriver::liveCounts().windows;
     plugin.send(Opcode::editorOpen, 0, 0, window);
-    platformtest::pumpMessages();
-    if (platformtest::liveCounts().windows <= windowsBefore) {
+    layerdriver::pumpMessages();
+    if (layerdriver::liveCounts().windows <= windowsBefore) {
         plugin.send(Opcode::editorClose);
         DestroyWindow(window);
         throw CheckFailure("opening the editor created no window in the host's window");
@@ -45,13 +45,13 @@ EditorSession::EditorSession(PluginInstance& plugin) : plugin(plugin), window(nu
 
 EditorSession::~EditorSession() {
     plugin.send(Opcode::editorClose);
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
     DestroyWindow(window);
 }
 
 void EditorSession::idle() {
     plugin.send(Opcode::editorIdle);
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
 }
 
 } // namespace validation

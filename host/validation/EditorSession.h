@@ -3,7 +3,7 @@
 #pragma once
 
 #include "effect/EditorBase.h"
-#include "platform/Win32Api.h"
+#include "platform/api/Win32Api.h"
 
 class PluginInstance;
 

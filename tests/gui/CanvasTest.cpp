@@ -1,6 +1,6 @@
 #include "gui/Canvas.h"
 #include "gui/OffscreenCanvas.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ TEST(Canvas, RestoresTheObjectsTheDeviceContextHad) {
     HGDIOBJ pen = GetCurrentObject(surface.context, OBJ_PEN);
     HGDIOBJ brush = GetCurrentObject(surface.context, OBJ_BRUSH);
     HGDIOBJ font = GetCurrentObject(surface.context, OBJ_FONT);
-    const auto before = platformtest::liveCounts();
+    const auto before = layerdriver::liveCounts();
     {
         Canvas canvas(nullptr, surface.context, nullptr);
         canvas.selectFont(fontHuge);
@@ -155,7 +155,7 @@ TEST(Canvas, RestoresTheObjectsTheDeviceContextHad) {
     EXPECT_EQ(GetCurrentObject(surface.context, OBJ_PEN), pen);
     EXPECT_EQ(GetCurrentObject(surface.context, OBJ_BRUSH), brush);
     EXPECT_EQ(GetCurrentObject(surface.context, OBJ_FONT), font);
-    EXPECT_EQ(platformtest::liveCounts().gdiObjects, before.gdiObjects);
+    EXPECT_EQ(layerdriver::liveCounts().gdiObjects, before.gdiObjects);
 }
 
 TEST(Canvas, SelectFontBuildsTheTableRowOrTheGivenSize) {
@@ -180,7 +180,7 @@ TEST(Canvas, SelectFontBuildsTheTableRowOrTheGivenSize) {
 
 TEST(Canvas, PollsButtonsAndModifiersAsOneSet) {
     Canvas canvas(nullptr, nullptr, nullptr);
-    platformtest::InputSnapshot state;
+    layerdriver::InputSnapshot state;
     const struct {
         bool left, right, shift, control, alt;
         int expected;
@@ -195,10 +195,10 @@ TEST(Canvas, PollsButtonsAndModifiersAsOneSet) {
         state.shift = c.shift;
         state.control = c.control;
         state.alt = c.alt;
-        platformtest::setInput(state);
+        layerdriver::setInput(state);
         EXPECT_EQ(canvas.pollButtons(), c.expected);
     }
-    platformtest::setInput(platformtest::InputSnapshot{});
+    layerdriver::setInput(layerdriver::InputSnapshot{});
 }
 
 TEST(OffscreenCanvas, BlitCopiesOnlyTheDestinationsSize) {
@@ -218,12 +218,12 @@ TEST(OffscreenCanvas, BlitCopiesOnlyTheDestinationsSize) {
 TEST(OffscreenCanvas, FreesItsContextAndBitmap) {
     MemorySurface surface(4, 4);
     Canvas screen(nullptr, surface.context, nullptr);
-    const auto before = platformtest::liveCounts();
+    const auto before = layerdriver::liveCounts();
     {
         OffscreenCanvas offscreen(&screen, nullptr);
-        EXPECT_EQ(platformtest::liveCounts().deviceContexts, before.deviceContexts + 1);
+        EXPECT_EQ(layerdriver::liveCounts().deviceContexts, before.deviceContexts + 1);
     }
-    const auto after = platformtest::liveCounts();
+    const auto after = layerdriver::liveCounts();
     EXPECT_EQ(after.deviceContexts, before.deviceContexts);
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
 }

@@ -38,13 +38,13 @@ protected:
         frame.reset();
         track->release();
         handle->release();
-        platformtest::setInput(platformtest::InputSnapshot{});
+        layerdriver::setInput(layerdriver::InputSnapshot{});
     }
     template <typename T> T* add(T* widget) {
         frame->addWidget(widget);
         return widget;
     }
-    platformtest::Image capture() { return platformtest::captureWindow(frame->getWindow()); }
+    layerdriver::Image capture() { return layerdriver::captureWindow(frame->getWindow()); }
 
     guitest::HostWindow host;
     std::unique_ptr<EditorFrame> frame;
@@ -55,7 +55,7 @@ protected:
 TEST_F(FrameTest, OffscreenCanvasIsClearedEverywhereAlphaNotDrawn) {
     for (const Color background : {colorBlack, Color{10, 20, 30, 0}, Color{10, 20, 30, 99}}) {
         OffscreenCanvas offscreen(frame.get(), 16, 250, background);
-        const platformtest::Image image = platformtest::captureBitmap(offscreen.getBitmap());
+        const layerdriver::Image image = layerdriver::captureBitmap(offscreen.getBitmap());
         ASSERT_EQ(image.width, 16);
         ASSERT_EQ(image.height, 250);
         const std::uint32_t expected =
@@ -95,7 +95,7 @@ TEST_F(FrameTest, VerticalHandlePositionFollowsTheValue) {
         if (c.handleTop > 307) {
             continue;
         }
-        const platformtest::Image image = capture();
+        const layerdriver::Image image = capture();
         // The cap's bottom row is never white; the row below it is the track again.
         EXPECT_NE(image.pixel(110, c.handleTop + 11), 0xFFFFFFu) << c.value;
         if (c.handleTop + 12 < 320) {
@@ -178,10 +178,10 @@ TEST_F(FrameTest, ReadoutSettersMarkForRedrawOnlyOnRealChanges) {
 }
 
 // Renders a readout alone on white and returns its pixels.
-platformtest::Image renderReadout(EditorFrame& frame, TextReadout* readout) {
+layerdriver::Image renderReadout(EditorFrame& frame, TextReadout* readout) {
     frame.addWidget(readout);
     frame.drawWidgetNow(readout);
-    platformtest::Image image = platformtest::captureWindow(frame.getWindow());
+    layerdriver::Image image = layerdriver::captureWindow(frame.getWindow());
     frame.removeWidget(readout);
     delete readout;
     return image;
@@ -212,8 +212,8 @@ TEST_F(FrameTest, ReadoutWithoutConversionPrintsTwoDecimals) {
         auto* written = blackOnWhite();
         fixedText = c.text;
         written->setValueToText(&writeFixedText);
-        const platformtest::Image expected = renderReadout(*frame, written);
-        const platformtest::Image actual = renderReadout(*frame, formatted);
+        const layerdriver::Image expected = renderReadout(*frame, written);
+        const layerdriver::Image actual = renderReadout(*frame, formatted);
         EXPECT_EQ(actual.rgb, expected.rgb) << c.text;
     }
 }
@@ -223,7 +223,7 @@ TEST_F(FrameTest, ReadoutStylesDrawShadowUnderTextAndBevelOverBitmaps) {
     auto* empty = blackOnWhite();
     empty->setBorderColor(colorRed);
     empty->setValueToText(&writeFixedText);
-    const platformtest::Image box = renderReadout(*frame, empty);
+    const layerdriver::Image box = renderReadout(*frame, empty);
     EXPECT_EQ(box.pixel(10, 10), 0xFF0000u) << "the frame";
     EXPECT_EQ(box.pixel(40, 18), 0xFFFFFFu) << "an empty text leaves the box empty";
 
@@ -233,8 +233,8 @@ TEST_F(FrameTest, ReadoutStylesDrawShadowUnderTextAndBevelOverBitmaps) {
     auto* shadowed = blackOnWhite(1 | styleDropShadow);
     shadowed->setValueToText(&writeFixedText);
     shadowed->setDropShadowColor(colorRed);
-    const platformtest::Image withoutShadow = renderReadout(*frame, plain);
-    const platformtest::Image withShadow = renderReadout(*frame, shadowed);
+    const layerdriver::Image withoutShadow = renderReadout(*frame, plain);
+    const layerdriver::Image withShadow = renderReadout(*frame, shadowed);
     int shadowPixels = 0;
     for (int y = 10; y <= 27; ++y) {
         for (int x = 10; x <= 81; ++x) {
@@ -253,7 +253,7 @@ TEST_F(FrameTest, ReadoutStylesDrawShadowUnderTextAndBevelOverBitmaps) {
     bevelled->setBorderColor(colorBlue);
     bevelled->setValueToText(&writeFixedText);
     fixedText = "";
-    const platformtest::Image bevel = renderReadout(*frame, bevelled);
+    const layerdriver::Image bevel = renderReadout(*frame, bevelled);
     EXPECT_EQ(bevel.pixel(110, 70), 0xFF0000u) << "top line in the background colour";
     EXPECT_EQ(bevel.pixel(105, 80), 0xFF0000u) << "left line";
     EXPECT_EQ(bevel.pixel(121, 80), 0x0000FFu) << "right line in the border colour";
@@ -284,7 +284,7 @@ TEST_F(FrameTest, InactiveControlsIgnorePresses) {
     slider->setMouseActive(false);
     panel->setMouseActive(false);
     frame->drawWidgetNow(nullptr);
-    platformtest::InputSnapshot alt;
+    layerdriver::InputSnapshot alt;
     alt.alt = true;
     guitest::pressIn(frame->getWindow(), 112, 97, VK_LBUTTON, &alt);
     guitest::pressIn(frame->getWindow(), 112, 97);
@@ -310,7 +310,7 @@ public:
 
 TEST(GuiEditor, PacedIdleRunsAtMostEveryFiftyMilliseconds) {
     RecordingHost host;
-    platformtest::useManualClock(5000);
+    layerdriver::useManualClock(5000);
     PlainEffect effect(RecordingHost::callback());
     auto* editor = new CountingEditor(&effect);
     EXPECT_EQ(effect.editor(), editor);
@@ -320,7 +320,7 @@ TEST(GuiEditor, PacedIdleRunsAtMostEveryFiftyMilliseconds) {
         int updates;
     } steps[] = {{20, 0}, {29, 0}, {1, 1}, {20, 1}, {30, 2}, {50, 3}};
     for (const auto& step : steps) {
-        platformtest::advanceClock(step.advance);
+        layerdriver::advanceClock(step.advance);
         editor->requestUpdate();
         editor->pacedIdle();
         EXPECT_EQ(editor->updates, step.updates) << step.advance;
@@ -331,7 +331,7 @@ TEST(GuiEditor, PacedIdleRunsAtMostEveryFiftyMilliseconds) {
     EditorRect* rect = nullptr;
     EXPECT_EQ(editor->queryRect(&rect), 1);
     EXPECT_EQ(rect, &editor->getRect());
-    platformtest::useSystemClock();
+    layerdriver::useSystemClock();
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(EditorFrameTest, UpdatePassesWaitForTheFirstPaint) {
     EXPECT_TRUE(frame->isFirstPaintPending());
     frame->idle();
     EXPECT_EQ(log, "");
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
     EXPECT_FALSE(frame->isFirstPaintPending());
     EXPECT_EQ(log, "w.draw;");
     log.clear();
@@ -122,7 +122,7 @@ TEST_F(EditorFrameTest, FocusWidgetLosesFocusOnAPressElsewhereAndAtTeardown) {
 }
 
 TEST_F(EditorFrameTest, WindowClassIsSharedAndGoesWithTheLastFrame) {
-    const auto before = platformtest::liveCounts();
+    const auto before = layerdriver::liveCounts();
     {
         auto first = makeFrame();
         const char* name = EditorFrame::windowClassName();
@@ -139,12 +139,12 @@ TEST_F(EditorFrameTest, WindowClassIsSharedAndGoesWithTheLastFrame) {
         {
             auto second = makeFrame();
             EXPECT_EQ(EditorFrame::windowClassUseCount(), 2);
-            EXPECT_EQ(platformtest::liveCounts().windowClasses, before.windowClasses + 1);
+            EXPECT_EQ(layerdriver::liveCounts().windowClasses, before.windowClasses + 1);
         }
-        EXPECT_EQ(platformtest::liveCounts().windowClasses, before.windowClasses + 1);
+        EXPECT_EQ(layerdriver::liveCounts().windowClasses, before.windowClasses + 1);
     }
     EXPECT_EQ(EditorFrame::windowClassUseCount(), 0);
-    const auto after = platformtest::liveCounts();
+    const auto after = layerdriver::liveCounts();
     EXPECT_EQ(after.windowClasses, before.windowClasses);
     EXPECT_EQ(after.windows, before.windows);
 }
@@ -152,7 +152,7 @@ TEST_F(EditorFrameTest, WindowClassIsSharedAndGoesWithTheLastFrame) {
 TEST_F(EditorFrameTest, DestroyedWindowStopsTheUpdatePasses) {
     auto frame = makeFrame();
     add(*frame, Rect(0, 0, 10, 10), "w");
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
     log.clear();
     DestroyWindow(host.window);
     host.window = nullptr;

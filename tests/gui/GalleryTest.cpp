@@ -18,27 +18,27 @@
 
 namespace {
 
-using platformtest::InputSnapshot;
+using layerdriver::InputSnapshot;
 
 class GalleryTest : public testing::Test {
 protected:
     void SetUp() override {
         moduleHandle = win32layer::currentModuleHandle();
-        start = platformtest::liveCounts();
+        start = layerdriver::liveCounts();
         gallery.open(host.window);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
     }
     void TearDown() override {
-        platformtest::clearMenuHandler();
-        platformtest::clearInputScript();
-        platformtest::setInput(InputSnapshot{});
+        layerdriver::clearMenuHandler();
+        layerdriver::clearInputScript();
+        layerdriver::setInput(InputSnapshot{});
     }
 
     HWND frameWindow() const { return gallery.getFrame()->getWindow(); }
-    platformtest::Image picture() {
+    layerdriver::Image picture() {
         gallery.idle();
         gallery.redrawAll(nullptr);
-        return platformtest::captureWindow(frameWindow());
+        return layerdriver::captureWindow(frameWindow());
     }
 
     // A left press at a frame point, the button held along the path, then released.
@@ -55,21 +55,23 @@ protected:
         InputSnapshot released = states.empty() ? InputSnapshot{} : states.back();
         released.leftButton = false;
         states.push_back(released);
-        platformtest::scriptInput(states);
+        layerdriver::scriptInput(states);
         guitest::pressIn(frameWindow(), from.x, from.y);
-        platformtest::clearInputScript();
+        layerdriver::clearInputScript();
     }
     void click(POINT at) { drag(at, {at}); }
 
     // What a control reported last, or a report with tag 0 when it reported nothing.
     GalleryEditor::Report lastReportOf(int tag) const {
-        for (auto report = gallery.reports.rbegin(); report != gallery.reports.rend(); ++report)
-            if (report->tag == tag)
+        for (auto report = gallery.reports.rbegin(); report != gallery.reports.rend(); ++report) {
+            if (report->tag == tag) {
                 return *report;
+            }
+        }
         return {0, 0.0f, ""};
     }
 
-    platformtest::LiveCounts start;
+    layerdriver::LiveCounts start;
     guitest::HostWindow host{400, 400};
     GalleryEditor gallery;
 };
@@ -141,14 +143,14 @@ TEST_F(GalleryTest, EveryControlIsOperatedThroughTheFrame) {
         {"text entry edited", GalleryEditor::entryTag,
          [&] {
              click({150, 128});
-             platformtest::pressKey(VK_END);
-             platformtest::typeText(" two");
-             platformtest::pressKey(VK_RETURN);
+             layerdriver::pressKey(VK_END);
+             layerdriver::typeText(" two");
+             layerdriver::pressKey(VK_RETURN);
          },
          0.0f, "Gallery two"},
         {"menu entry chosen", GalleryEditor::menuTag,
          [&] {
-             platformtest::setMenuHandler([](const platformtest::TrackedMenu&) { return 3; });
+             layerdriver::setMenuHandler([](const layerdriver::TrackedMenu&) { return 3; });
              click({260, 128});
          },
          0.0f, "High"},
@@ -181,7 +183,7 @@ TEST_F(GalleryTest, OpeningAndClosingLeavesNothingBehind) {
         picture();
     }
     gallery.close();
-    const auto end = platformtest::liveCounts();
+    const auto end = layerdriver::liveCounts();
     EXPECT_EQ(end.windows, start.windows) << "only the host window remains";
     EXPECT_EQ(end.gdiObjects, start.gdiObjects);
     EXPECT_EQ(end.deviceContexts, start.deviceContexts);

@@ -4,7 +4,7 @@
 
 #include "gui/EditorFrame.h"
 #include "gui/Widget.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ namespace guitest {
 class HostWindow {
 public:
     HostWindow(int width = 400, int height = 500)
-        : window(platformtest::createHostWindow(40, 30, width, height)) {}
+        : window(layerdriver::createHostWindow(40, 30, width, height)) {}
     ~HostWindow() {
         if (window != nullptr && IsWindow(window)) {
             DestroyWindow(window);
@@ -34,9 +34,9 @@ inline POINT toScreen(HWND window, int x, int y) {
 
 // Presses at a point given in the client coordinates of the window.
 inline void pressIn(HWND window, int x, int y, int button = VK_LBUTTON,
-                    const platformtest::InputSnapshot* modifiers = nullptr) {
+                    const layerdriver::InputSnapshot* modifiers = nullptr) {
     const POINT screen = toScreen(window, x, y);
-    platformtest::pressAt(screen.x, screen.y, button, modifiers);
+    layerdriver::pressAt(screen.x, screen.y, button, modifiers);
 }
 
 class RecordingWidget : public Widget {

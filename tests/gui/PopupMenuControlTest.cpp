@@ -16,8 +16,8 @@
 
 namespace {
 
-using platformtest::InputSnapshot;
-using platformtest::TrackedMenu;
+using layerdriver::InputSnapshot;
+using layerdriver::TrackedMenu;
 
 constexpr int stripId = 310; // image 0 is the colour (0, 100, 200)
 const Rect menuBounds(30, 60, 130, 78);
@@ -25,8 +25,9 @@ const Rect menuBounds(30, 60, 130, 78);
 std::vector<std::string> entriesOf(PopupMenuControl& control) {
     std::vector<std::string> texts;
     char text[PopupMenuControl::textCapacity];
-    for (int i = 0; control.getEntry(i, text); ++i)
+    for (int i = 0; control.getEntry(i, text); ++i) {
         texts.emplace_back(text);
+    }
     return texts;
 }
 
@@ -119,8 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PopupMenuEntries, HoldAtMost128TextsOf255Characters) {
     PopupMenuControl control(menuBounds, nullptr, 0, nullptr, nullptr, 0);
-    for (int i = 0; i < PopupMenuControl::maxEntries; ++i)
+    for (int i = 0; i < PopupMenuControl::maxEntries; ++i) {
         ASSERT_TRUE(control.addEntry(std::to_string(i).c_str(), -1));
+    }
     EXPECT_FALSE(control.addEntry("one too many", -1));
     EXPECT_EQ(control.getEntryCount(), 128);
     control.removeAllEntries();
@@ -154,22 +156,23 @@ class PopupMenuControlTest : public testing::Test {
 protected:
     void SetUp() override {
         moduleHandle = win32layer::currentModuleHandle();
-        start = platformtest::liveCounts();
+        start = layerdriver::liveCounts();
         frame = std::make_unique<EditorFrame>(Rect(0, 0, 250, 420), host.window, nullptr);
         frame->drawWidgetNow(nullptr);
     }
     void TearDown() override {
-        platformtest::clearMenuHandler();
+        layerdriver::clearMenuHandler();
         frame.reset();
-        const auto end = platformtest::liveCounts();
+        const auto end = layerdriver::liveCounts();
         EXPECT_EQ(end.windows, start.windows) << "the menu windows and the frame are gone";
         EXPECT_EQ(end.gdiObjects, start.gdiObjects);
     }
 
     PopupMenuControl* addControl(int style, ResourceBitmap* pressed = nullptr) {
         auto* control = new PopupMenuControl(menuBounds, &log, 3, nullptr, pressed, style);
-        for (const char* text : {"Low", "-", "Mid", "High"})
+        for (const char* text : {"Low", "-", "Mid", "High"}) {
             control->addEntry(text, -1);
+        }
         frame->addWidget(control);
         return control;
     }
@@ -178,22 +181,22 @@ protected:
                         const InputSnapshot* modifiers = nullptr) {
         shown = TrackedMenu{};
         menusShown = 0;
-        platformtest::setMenuHandler([this, answer](const TrackedMenu& menu) {
+        layerdriver::setMenuHandler([this, answer](const TrackedMenu& menu) {
             shown = menu;
             ++menusShown;
-            frameDuringMenu = platformtest::captureWindow(frame->getWindow());
+            frameDuringMenu = layerdriver::captureWindow(frame->getWindow());
             return answer;
         });
         guitest::pressIn(frame->getWindow(), 60, 70, button, modifiers);
     }
 
-    platformtest::LiveCounts start;
+    layerdriver::LiveCounts start;
     guitest::HostWindow host;
     std::unique_ptr<EditorFrame> frame;
     ChoiceLog log;
     TrackedMenu shown;
     int menusShown = 0;
-    platformtest::Image frameDuringMenu;
+    layerdriver::Image frameDuringMenu;
 };
 
 TEST_F(PopupMenuControlTest, ShowsEveryEntryBelowTheControlAndReportsTheChoice) {
@@ -204,8 +207,9 @@ TEST_F(PopupMenuControlTest, ShowsEveryEntryBelowTheControlAndReportsTheChoice) 
     EXPECT_TRUE(shown.items[1].separator());
     EXPECT_EQ(shown.items[3].text, "High");
     EXPECT_EQ(shown.items[3].id, 3u);
-    for (const auto& item : shown.items)
+    for (const auto& item : shown.items) {
         EXPECT_EQ(item.flags & MF_CHECKED, 0u) << "no check marks without the style";
+    }
     const POINT below = guitest::toScreen(frame->getWindow(), menuBounds.left, menuBounds.bottom);
     EXPECT_EQ(shown.screenRect.left, below.x);
     EXPECT_EQ(shown.screenRect.top, below.y);
@@ -223,8 +227,9 @@ TEST_F(PopupMenuControlTest, AtTopWithCheckMarkOnTheCurrentEntryOnly) {
     const POINT over = guitest::toScreen(frame->getWindow(), menuBounds.left, menuBounds.top);
     EXPECT_EQ(shown.screenRect.top, over.y);
     ASSERT_EQ(shown.items.size(), 4u);
-    for (size_t i = 0; i < shown.items.size(); ++i)
+    for (size_t i = 0; i < shown.items.size(); ++i) {
         EXPECT_EQ((shown.items[i].flags & MF_CHECKED) != 0, i == 2) << "item " << i;
+    }
     EXPECT_EQ(log.choices, std::vector<int>{2}) << "choosing the current entry still reports";
 }
 
@@ -253,10 +258,10 @@ TEST_F(PopupMenuControlTest, ShowsThePressedLookWhileTheMenuIsOpen) {
     pressed->release(); // the control keeps its own reference
     frame->drawWidgetNow(nullptr);
     const int x = menuBounds.left + 2, y = menuBounds.top + 2;
-    EXPECT_EQ(platformtest::captureWindow(frame->getWindow()).pixel(x, y), 0x000000u);
+    EXPECT_EQ(layerdriver::captureWindow(frame->getWindow()).pixel(x, y), 0x000000u);
     clickAndAnswer(-1);
     EXPECT_EQ(frameDuringMenu.pixel(x, y), 0x0064C8u) << "the pressed background";
-    EXPECT_EQ(platformtest::captureWindow(frame->getWindow()).pixel(x, y), 0x000000u)
+    EXPECT_EQ(layerdriver::captureWindow(frame->getWindow()).pixel(x, y), 0x000000u)
         << "the normal look once the menu closed, also without a choice";
     EXPECT_EQ(currentOf(*control), "Low");
 }
@@ -265,10 +270,12 @@ TEST_F(PopupMenuControlTest, AnEmptyListShowsNoMenuAndAnEmptyText) {
     auto* control = new PopupMenuControl(menuBounds, &log, 3, nullptr, nullptr, 0);
     frame->addWidget(control);
     frame->drawWidgetNow(nullptr);
-    const platformtest::Image image = platformtest::captureWindow(frame->getWindow());
-    for (int y = menuBounds.top + 1; y < menuBounds.bottom; ++y)
-        for (int x = menuBounds.left + 1; x < menuBounds.right; ++x)
+    const layerdriver::Image image = layerdriver::captureWindow(frame->getWindow());
+    for (int y = menuBounds.top + 1; y < menuBounds.bottom; ++y) {
+        for (int x = menuBounds.left + 1; x < menuBounds.right; ++x) {
             ASSERT_EQ(image.pixel(x, y), 0x000000u) << "no text without a current entry";
+        }
+    }
     clickAndAnswer(0);
     EXPECT_EQ(menusShown, 0);
     EXPECT_EQ(frame->getFocusWidget(), nullptr);

@@ -3,7 +3,7 @@
 #include "gui/Canvas.h"
 #include "gui/OffscreenCanvas.h"
 #include "platform/ModuleHandle.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -83,15 +83,15 @@ TEST_F(ResourceBitmapTest, MissingResourceDrawsNothing) {
 }
 
 TEST_F(ResourceBitmapTest, LastReleaseDeletesTheHandlesOnce) {
-    const auto before = platformtest::liveCounts();
+    const auto before = layerdriver::liveCounts();
     auto* bitmap = new ResourceBitmap(keyedId);
     bitmap->paintKeyed(canvas, Rect(0, 0, 4, 2), Point(0, 0));
-    EXPECT_EQ(platformtest::liveCounts().gdiObjects, before.gdiObjects + 2) << "image and mask";
+    EXPECT_EQ(layerdriver::liveCounts().gdiObjects, before.gdiObjects + 2) << "image and mask";
     bitmap->retain();
     bitmap->release();
-    EXPECT_EQ(platformtest::liveCounts().gdiObjects, before.gdiObjects + 2);
+    EXPECT_EQ(layerdriver::liveCounts().gdiObjects, before.gdiObjects + 2);
     bitmap->release();
-    const auto after = platformtest::liveCounts();
+    const auto after = layerdriver::liveCounts();
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     EXPECT_EQ(after.deviceContexts, before.deviceContexts);
 }
@@ -99,8 +99,8 @@ TEST_F(ResourceBitmapTest, LastReleaseDeletesTheHandlesOnce) {
 TEST_F(ResourceBitmapTest, MaskIsOneExactlyOnTheKeyColour) {
     auto* bitmap = new ResourceBitmap(keyedId);
     HBITMAP mask = makeColorKeyMask(context, bitmap->getHandle(), RGB(255, 255, 255));
-    ASSERT_TRUE(platformtest::isMonochrome(mask));
-    const platformtest::Image image = platformtest::captureBitmap(mask);
+    ASSERT_TRUE(layerdriver::isMonochrome(mask));
+    const layerdriver::Image image = layerdriver::captureBitmap(mask);
     const std::uint32_t expectedTop[] = {0xFFFFFF, 0, 0, 0};
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(image.pixel(x, 0), expectedTop[x]) << x;
@@ -111,13 +111,13 @@ TEST_F(ResourceBitmapTest, MaskIsOneExactlyOnTheKeyColour) {
 }
 
 TEST(OffscreenCanvasForFrame, WithoutAWindowStaysInert) {
-    const auto before = platformtest::liveCounts();
+    const auto before = layerdriver::liveCounts();
     {
         OffscreenCanvas offscreen(nullptr, 16, 250, colorBlack);
         EXPECT_EQ(offscreen.getDeviceContext(), nullptr);
         offscreen.paintRect(Rect(0, 0, 16, 250));
     }
-    EXPECT_EQ(platformtest::liveCounts().gdiObjects, before.gdiObjects);
+    EXPECT_EQ(layerdriver::liveCounts().gdiObjects, before.gdiObjects);
 }
 
 } // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-using platformtest::InputSnapshot;
+using layerdriver::InputSnapshot;
 
 constexpr int stripId = 310;
 constexpr int meterOnId = 311;
@@ -50,8 +50,8 @@ protected:
     void TearDown() override {
         frame.reset();
         strip->release();
-        platformtest::clearInputScript();
-        platformtest::setInput(InputSnapshot{});
+        layerdriver::clearInputScript();
+        layerdriver::setInput(InputSnapshot{});
     }
     template <typename T> T* add(T* control) {
         frame->addWidget(control);
@@ -60,7 +60,7 @@ protected:
     // The strip image a control shows at a frame point.
     int imageAt(int x, int y) {
         frame->drawWidgetNow(nullptr);
-        const std::uint32_t pixel = platformtest::captureWindow(frame->getWindow()).pixel(x, y);
+        const std::uint32_t pixel = layerdriver::captureWindow(frame->getWindow()).pixel(x, y);
         return static_cast<int>(pixel >> 16) / 10;
     }
     // A left press at (x, y) followed by the given frame points with the button held (or the
@@ -82,9 +82,9 @@ protected:
             released.y = states.back().y;
         }
         states.push_back(released);
-        platformtest::scriptInput(states);
+        layerdriver::scriptInput(states);
         guitest::pressIn(frame->getWindow(), x, y);
-        platformtest::clearInputScript();
+        layerdriver::clearInputScript();
     }
     // A click that is over before the control's first poll.
     void shortClick(ValueControl* control, int x, int y) {
@@ -143,11 +143,11 @@ TEST_F(StripControlsTest, ModifiersKeepATrackingLoopRunning) {
     InputSnapshot released{};
     released.x = over.x;
     released.y = over.y;
-    platformtest::scriptInput({held, shiftOnly, shiftOnly, released});
-    const std::uint64_t pollsBefore = platformtest::cursorPollCount();
+    layerdriver::scriptInput({held, shiftOnly, shiftOnly, released});
+    const std::uint64_t pollsBefore = layerdriver::cursorPollCount();
     guitest::pressIn(frame->getWindow(), 5, 5);
-    platformtest::clearInputScript();
-    EXPECT_GE(platformtest::cursorPollCount() - pollsBefore, 4u);
+    layerdriver::clearInputScript();
+    EXPECT_GE(layerdriver::cursorPollCount() - pollsBefore, 4u);
 }
 
 TEST_F(StripControlsTest, KnobFollowsTheAngleAroundItsCentre) {
@@ -355,7 +355,7 @@ TEST_F(StripControlsTest, LevelMeterLightsWholeSegmentsAndFallsAStepPerDraw) {
     frame->drawWidgetNow(horizontal);
     EXPECT_EQ(horizontal->getLitRect(), Rect(20, 0, 80, 20));
     EXPECT_EQ(horizontal->getUnlitRect(), Rect(80, 0, 120, 20));
-    const platformtest::Image bar = platformtest::captureWindow(frame->getWindow());
+    const layerdriver::Image bar = layerdriver::captureWindow(frame->getWindow());
     EXPECT_EQ(bar.pixel(79, 5), 0x00FF00u);
     EXPECT_EQ(bar.pixel(80, 5), 0x004000u);
 

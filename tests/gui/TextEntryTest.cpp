@@ -16,7 +16,7 @@
 
 namespace {
 
-using platformtest::InputSnapshot;
+using layerdriver::InputSnapshot;
 
 // Records the text of every report; redraws nothing itself (the entry draws after notifying).
 class TextLog : public ValueListener {
@@ -35,7 +35,7 @@ class TextEntryTest : public testing::Test {
 protected:
     void SetUp() override {
         moduleHandle = win32layer::currentModuleHandle();
-        start = platformtest::liveCounts();
+        start = layerdriver::liveCounts();
         frame = std::make_unique<EditorFrame>(Rect(0, 0, 250, 420), host.window, nullptr);
         entry = new TextEntry(entryBounds, &log, 7, "hello", nullptr, 0);
         frame->addWidget(entry);
@@ -43,8 +43,8 @@ protected:
     }
     void TearDown() override {
         frame.reset();
-        platformtest::setInput(InputSnapshot{});
-        const auto end = platformtest::liveCounts();
+        layerdriver::setInput(InputSnapshot{});
+        const auto end = layerdriver::liveCounts();
         EXPECT_EQ(end.gdiObjects, start.gdiObjects) << "the edit's font is deleted";
     }
 
@@ -63,7 +63,7 @@ protected:
         return text;
     }
 
-    platformtest::LiveCounts start;
+    layerdriver::LiveCounts start;
     guitest::HostWindow host;
     std::unique_ptr<EditorFrame> frame;
     TextEntry* entry = nullptr;
@@ -137,16 +137,16 @@ TEST_F(TextEntryTest, OnlyAPlainLeftClickOpens) {
 
 TEST_F(TextEntryTest, ReturnStoresTheTextAndNotifiesOnlyOnAChange) {
     click();
-    platformtest::pressKey(VK_END); // the edit opens with its caret before the text
-    platformtest::typeText(" world");
-    platformtest::pressKey(VK_RETURN);
+    layerdriver::pressKey(VK_END); // the edit opens with its caret before the text
+    layerdriver::typeText(" world");
+    layerdriver::pressKey(VK_RETURN);
     EXPECT_FALSE(entry->isEditing());
     EXPECT_EQ(frame->getFocusWidget(), nullptr);
     EXPECT_EQ(storedText(), "hello world");
     EXPECT_EQ(log.texts, std::vector<std::string>{"hello world"});
 
     click();
-    platformtest::pressKey(VK_RETURN);
+    layerdriver::pressKey(VK_RETURN);
     EXPECT_FALSE(entry->isEditing());
     EXPECT_EQ(log.texts.size(), 1u) << "closing without a change notifies nothing";
 }
@@ -166,8 +166,8 @@ TEST_F(TextEntryTest, EveryWayOfClosingStoresTheText) {
         log.texts.clear();
         click();
         ASSERT_TRUE(entry->isEditing());
-        platformtest::pressKey(VK_END);
-        platformtest::typeText("!");
+        layerdriver::pressKey(VK_END);
+        layerdriver::typeText("!");
         HWND edit = entry->getEditWindow();
         const std::string expected = storedText() + "!";
         if (!frame) {
@@ -186,8 +186,8 @@ TEST_F(TextEntryTest, EveryWayOfClosingStoresTheText) {
 TEST_F(TextEntryTest, TypedTextBeyondTheBufferIsCutTo254) {
     click();
     SendMessageA(entry->getEditWindow(), EM_SETSEL, 0, -1);
-    platformtest::typeText(std::string(300, 'x'));
-    platformtest::pressKey(VK_RETURN);
+    layerdriver::typeText(std::string(300, 'x'));
+    layerdriver::pressKey(VK_RETURN);
     EXPECT_EQ(storedText(), std::string(254, 'x'));
 }
 
@@ -219,14 +219,16 @@ void shout(const char* text, char* display) {
 // The columns of the readout that hold text pixels (white on the black box).
 int inkWidth(EditorFrame& frame) {
     frame.drawWidgetNow(nullptr);
-    const platformtest::Image image = platformtest::captureWindow(frame.getWindow());
+    const layerdriver::Image image = layerdriver::captureWindow(frame.getWindow());
     int first = 1000, last = -1;
-    for (int y = entryBounds.top + 1; y < entryBounds.bottom; ++y)
-        for (int x = entryBounds.left + 1; x < entryBounds.right; ++x)
+    for (int y = entryBounds.top + 1; y < entryBounds.bottom; ++y) {
+        for (int x = entryBounds.left + 1; x < entryBounds.right; ++x) {
             if (image.pixel(x, y) != 0x000000) {
                 first = std::min(first, x);
                 last = std::max(last, x);
             }
+        }
+    }
     return last < first ? 0 : last - first + 1;
 }
 

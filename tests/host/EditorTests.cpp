@@ -1,7 +1,7 @@
 // The host opening a plug-in's editor in a window of its own: what it saves is what the editor
 // draws in-process.
 #include "HostTestSupport.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 #include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ TEST(HostEditor, SavesWhatTheEditorShowsAfterAutomation) {
     const HostRun run = runHost({"editor", realPluginPath(), picture, "--param", "1=0.0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("250x420"), std::string::npos) << run.out;
-    platformtest::Image image;
+    layerdriver::Image image;
     ASSERT_TRUE(golden::readPng(picture, image));
     EXPECT_TRUE(golden::matches(image, "editor-side-silent"));
     EXPECT_EQ(scratch.entries(), std::vector<std::string>{"editor.png"});

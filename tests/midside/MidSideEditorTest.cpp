@@ -4,7 +4,7 @@
 #include "gui/EditorFrame.h"
 #include "midside/MidSidePlugin.h"
 #include "platform/ModuleHandle.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 #include "support/EditorLayout.h"
 #include "support/GoldenImage.h"
 #include "support/RecordingHost.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using platformtest::InputSnapshot;
+using layerdriver::InputSnapshot;
 
 using editorlayout::handleTopAtDefault;
 using editorlayout::midHandleX;
@@ -28,8 +28,8 @@ class EditorTest : public testing::Test {
 protected:
     void SetUp() override {
         moduleHandle = win32layer::currentModuleHandle();
-        platformtest::useManualClock(100000, 20);
-        hostWindow = platformtest::createHostWindow(40, 30, 300, 460);
+        layerdriver::useManualClock(100000, 20);
+        hostWindow = layerdriver::createHostWindow(40, 30, 300, 460);
         host.answerWith(1, 2400);
         plugin = new MidSidePlugin(RecordingHost::callback());
         record = plugin->hostRecord();
@@ -40,9 +40,9 @@ protected:
             send(1);
         }
         DestroyWindow(hostWindow);
-        platformtest::clearInputScript();
-        platformtest::setInput(InputSnapshot{});
-        platformtest::useSystemClock();
+        layerdriver::clearInputScript();
+        layerdriver::setInput(InputSnapshot{});
+        layerdriver::useSystemClock();
     }
 
     HostValue send(std::int32_t opcode, std::int32_t index = 0, HostValue value = 0,
@@ -59,13 +59,13 @@ protected:
     }
     void openEditor() {
         ASSERT_EQ(send(14, 0, 0, hostWindow), 1);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
     }
     void idle() {
         send(19);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
     }
-    platformtest::Image capture() { return platformtest::captureWindow(frameWindow()); }
+    layerdriver::Image capture() { return layerdriver::captureWindow(frameWindow()); }
 
     POINT screenPoint(int x, int y) const {
         POINT point{x, y};
@@ -87,14 +87,14 @@ protected:
         InputSnapshot released = states.empty() ? modifiers : states.back();
         released.leftButton = false;
         states.push_back(released);
-        platformtest::scriptInput(states);
+        layerdriver::scriptInput(states);
         const POINT screen = screenPoint(x, y);
-        platformtest::pressAt(screen.x, screen.y, VK_LBUTTON, &modifiers);
-        platformtest::clearInputScript();
+        layerdriver::pressAt(screen.x, screen.y, VK_LBUTTON, &modifiers);
+        layerdriver::clearInputScript();
     }
     void press(int x, int y, int button = VK_LBUTTON, InputSnapshot modifiers = {}) {
         const POINT screen = screenPoint(x, y);
-        platformtest::pressAt(screen.x, screen.y, button, &modifiers);
+        layerdriver::pressAt(screen.x, screen.y, button, &modifiers);
     }
     std::vector<HostRequest> automation() const { return host.requestsWithOpcode(0); }
 
@@ -117,7 +117,7 @@ TEST_F(EditorTest, HostSeesTheEditorAndItsRectangle) {
 
 TEST_F(EditorTest, OpensAtItsDefaults) {
     openEditor();
-    const platformtest::Image image = capture();
+    const layerdriver::Image image = capture();
     EXPECT_TRUE(golden::matches(image, "editor-default"));
     // The handle's white pixels are keyed: the track's grey line shows through its top row,
     // while the rest of that row and the rows below are the cap's own greys.
@@ -143,7 +143,7 @@ TEST_F(EditorTest, DraggingMidToTheTopAutomatesAndShowsSixDecibels) {
     EXPECT_EQ(record->parameterValueEntry(record, 0), 1.0f);
     EXPECT_EQ(record->parameterValueEntry(record, 1), 0.9f);
     idle();
-    const platformtest::Image image = capture();
+    const layerdriver::Image image = capture();
     EXPECT_TRUE(golden::matches(image, "editor-mid-top"));
     // The handle's top row now lies on the slider's first row.
     EXPECT_NE(image.pixel(118, 70), 0xFFFFFFu);
@@ -214,9 +214,9 @@ TEST_F(EditorTest, ControlEndsADrag) {
     InputSnapshot ignored = withControl;
     ignored.x = further.x;
     ignored.y = further.y;
-    platformtest::scriptInput({moving, withControl, ignored});
+    layerdriver::scriptInput({moving, withControl, ignored});
     press(midHandleX, handleTopAtDefault + 4);
-    platformtest::clearInputScript();
+    layerdriver::clearInputScript();
     const float reached = record->parameterValueEntry(record, 0);
     EXPECT_NEAR(reached, 1.0f - (150.0f - 4.0f - 70.0f) / 237.0f, 1e-6);
 }
@@ -239,12 +239,12 @@ TEST_F(EditorTest, LogoStripShowsTheInformationAndBlocksTheSliders) {
 
 TEST_F(EditorTest, HostAutomationShowsAtTheNextIdle) {
     openEditor();
-    const platformtest::Image before = capture();
+    const layerdriver::Image before = capture();
     record->changeParameterEntry(record, 1, 0.0f);
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
     EXPECT_TRUE(golden::matches(capture(), "editor-default"));
     idle();
-    const platformtest::Image after = capture();
+    const layerdriver::Image after = capture();
     EXPECT_TRUE(golden::matches(after, "editor-side-silent"));
     // The Side handle sits at the bottom of its travel, leaving the slider's last row as track.
     EXPECT_NE(after.pixel(143, 307), 0xFFFFFFu);
@@ -263,14 +263,14 @@ TEST_F(EditorTest, ReopeningStartsFromTheCurrentValues) {
 }
 
 TEST_F(EditorTest, OpeningAndClosingAThousandTimesLeavesNothingBehind) {
-    const auto before = platformtest::liveCounts();
+    const auto before = layerdriver::liveCounts();
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(send(14, 0, 0, hostWindow), 1);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
         send(19);
         send(15);
     }
-    const auto after = platformtest::liveCounts();
+    const auto after = layerdriver::liveCounts();
     EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.deviceContexts, before.deviceContexts);
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
@@ -279,11 +279,11 @@ TEST_F(EditorTest, OpeningAndClosingAThousandTimesLeavesNothingBehind) {
 }
 
 TEST_F(EditorTest, DestroyingTheEffectWithTheEditorOpenClosesIt) {
-    const auto before = platformtest::liveCounts();
+    const auto before = layerdriver::liveCounts();
     openEditor();
     destroyEffect();
-    platformtest::pumpMessages();
-    const auto after = platformtest::liveCounts();
+    layerdriver::pumpMessages();
+    const auto after = layerdriver::liveCounts();
     EXPECT_EQ(after.windows, before.windows);
     // The background bitmap the editor held since the effect was built went with it.
     EXPECT_EQ(after.gdiObjects + 1, before.gdiObjects);
@@ -294,14 +294,14 @@ TEST_F(EditorTest, DestroyingTheEffectWithTheEditorOpenClosesIt) {
 // A host whose window is not one of the layer's (a display-server window, or garbage) gets an
 // editor that stays closed and draws nothing, and nothing breaks.
 TEST_F(EditorTest, ForeignParentWindowLeavesTheEditorEmpty) {
-    const auto before = platformtest::liveCounts();
+    const auto before = layerdriver::liveCounts();
     int foreignWindow = 0;
     EXPECT_EQ(send(14, 0, 0, &foreignWindow), 1);
     EXPECT_EQ(frameWindow(), nullptr);
     record->changeParameterEntry(record, 0, 0.3f);
     send(19);
     send(15);
-    const auto after = platformtest::liveCounts();
+    const auto after = layerdriver::liveCounts();
     EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.windowClasses, before.windowClasses);
     EXPECT_EQ(EditorFrame::windowClassUseCount(), 0);
@@ -328,7 +328,7 @@ TEST_F(EditorTest, HostThreadsNeverTouchControlsTheEditorThreadOwns) {
     });
     for (int round = 0; round < 40; ++round) {
         send(14, 0, 0, hostWindow);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
         for (int i = 0; i < 5; ++i) {
             send(19);
         }

@@ -1,7 +1,7 @@
 // Reading .bmp bytes that lie about themselves: sizes, offsets and palettes that point past the
 // data must be refused without reading or addressing beyond it (these headers are what the
 // bitmap fuzzer produces first).
-#include "platform/BitmapResources.h"
+#include "platform/objects/BitmapResources.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 void put(Bytes& bytes, size_t offset, uint32_t value, int width) {
-    for (int i = 0; i < width; ++i)
+    for (int i = 0; i < width; ++i) {
         bytes[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    }
 }
 
 // A bottom-up bitmap with a 40-byte header, the palette right after it and the given pixel rows.
@@ -35,8 +36,9 @@ Bytes makeBmp(int32_t width, int32_t height, uint32_t bitCount,
     put(bytes, 26, 1, 2);
     put(bytes, 28, bitCount, 2);
     put(bytes, 46, uint32_t(palette.size()), 4);
-    for (size_t i = 0; i < palette.size(); ++i)
+    for (size_t i = 0; i < palette.size(); ++i) {
         put(bytes, 54 + i * 4, palette[i], 4);
+    }
     std::copy(pixels.begin(), pixels.end(), bytes.begin() + long(pixelOffset));
     return bytes;
 }

@@ -99,13 +99,13 @@ TEST(Conversions, NewMemoryContextHoldsAOneByOneMonochromeBitmap) {
     EXPECT_EQ(info.bmPlanes, 1);
 
     HBITMAP fromMemory = CreateCompatibleBitmap(memory, 8, 8);
-    EXPECT_TRUE(platformtest::isMonochrome(fromMemory));
+    EXPECT_TRUE(layerdriver::isMonochrome(fromMemory));
     HDC screen = GetDC(nullptr);
     HBITMAP fromScreen = CreateCompatibleBitmap(screen, 8, 8);
-    EXPECT_FALSE(platformtest::isMonochrome(fromScreen));
+    EXPECT_FALSE(layerdriver::isMonochrome(fromScreen));
     HGDIOBJ old = SelectObject(memory, fromScreen);
     HBITMAP fromColourMemory = CreateCompatibleBitmap(memory, 8, 8);
-    EXPECT_FALSE(platformtest::isMonochrome(fromColourMemory));
+    EXPECT_FALSE(layerdriver::isMonochrome(fromColourMemory));
     ASSERT_EQ(GetObjectA(fromColourMemory, sizeof info, &info), int(sizeof info));
     EXPECT_EQ(info.bmBitsPixel, 32);
 
@@ -134,11 +134,13 @@ TEST(Clipping, TransfersCopyOnlyWhatLiesInsideBothBitmaps) {
 
 TEST(Clipping, OverlappingCopyWithinOneBitmapMovesTheBlockWhole) {
     MemoryCanvas canvas(6, 1);
-    for (int x = 0; x < 4; ++x)
+    for (int x = 0; x < 4; ++x) {
         SetPixel(canvas.dc, x, 0, RGB(x + 1, 0, 0));
+    }
     BitBlt(canvas.dc, 2, 0, 4, 1, canvas.dc, 0, 0, SRCCOPY);
-    for (int x = 0; x < 4; ++x)
+    for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(GetPixel(canvas.dc, x + 2, 0), RGB(x + 1, 0, 0));
+    }
 }
 
 TEST(Clipping, UnsupportedOperationsAndMissingSourcesFail) {
@@ -152,14 +154,14 @@ TEST(Clipping, UnsupportedOperationsAndMissingSourcesFail) {
 TEST(ColorKey, KeyColouredPixelsLetTheBackgroundThroughAndTheImageSurvives) {
     HBITMAP image = LoadBitmapA(win32layer::currentModuleHandle(), MAKEINTRESOURCE(3));
     ASSERT_NE(image, nullptr);
-    const platformtest::Image before = platformtest::captureBitmap(image);
+    const layerdriver::Image before = layerdriver::captureBitmap(image);
     MemoryCanvas canvas(7, 5, blue);
     HBITMAP mask = nullptr;
     paintKeyed(canvas.dc, image, mask, 1, 1);
 
-    const platformtest::Image maskImage = platformtest::captureBitmap(mask);
-    EXPECT_TRUE(platformtest::isMonochrome(mask));
-    for (int y = 0; y < 3; ++y)
+    const layerdriver::Image maskImage = layerdriver::captureBitmap(mask);
+    EXPECT_TRUE(layerdriver::isMonochrome(mask));
+    for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
             const uint32_t pixel = before.pixel(x, y);
             const bool key = pixel == 0xFFFFFF;
@@ -168,9 +170,10 @@ TEST(ColorKey, KeyColouredPixelsLetTheBackgroundThroughAndTheImageSurvives) {
             const COLORREF drawn = RGB(pixel >> 16, (pixel >> 8) & 0xFF, pixel & 0xFF);
             EXPECT_EQ(shown, key ? blue : drawn) << x << "," << y;
         }
+    }
     EXPECT_EQ(GetPixel(canvas.dc, 3 + 1, 0 + 1), RGB(254, 255, 255)) << "near-white is drawn";
     EXPECT_EQ(GetPixel(canvas.dc, 0, 0), blue) << "outside the image nothing changes";
-    EXPECT_EQ(platformtest::captureBitmap(image).rgb, before.rgb) << "the image is restored";
+    EXPECT_EQ(layerdriver::captureBitmap(image).rgb, before.rgb) << "the image is restored";
 
     // The mask is reused, and the image can be selected again: deleting its context freed it.
     paintKeyed(canvas.dc, image, mask, 1, 1);

@@ -180,14 +180,16 @@ struct Bounds {
 
 Bounds boundsOf(const MemoryCanvas& canvas, int width, int height, COLORREF color) {
     Bounds b;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             if (GetPixel(canvas.dc, x, y) == color) {
                 b.left = std::min(b.left, x);
                 b.right = std::max(b.right, x);
                 b.top = std::min(b.top, y);
                 b.bottom = std::max(b.bottom, y);
             }
+        }
+    }
     return b;
 }
 
@@ -219,7 +221,7 @@ TEST_F(Shapes, EllipseFillsItsBoxWithoutTheRightAndBottomEdgesAndIsSymmetric) {
     EXPECT_EQ(b.right, 14);
     EXPECT_EQ(b.top, 3);
     EXPECT_EQ(b.bottom, 11);
-    for (int y = 0; y < 20; ++y)
+    for (int y = 0; y < 20; ++y) {
         for (int x = 2; x <= 14; ++x) {
             EXPECT_EQ(GetPixel(canvas.dc, x, y), GetPixel(canvas.dc, 16 - x, y)) << x << "," << y;
             if (y >= 3 && y <= 11) {
@@ -227,6 +229,7 @@ TEST_F(Shapes, EllipseFillsItsBoxWithoutTheRightAndBottomEdgesAndIsSymmetric) {
                     << x << "," << y;
             }
         }
+    }
     EXPECT_EQ(GetPixel(canvas.dc, 2, 3), white) << "corners lie outside the ellipse";
     EXPECT_EQ(canvas.count(black), 0);
 }
@@ -312,9 +315,11 @@ TEST_F(Shapes, WidePenCoversItsWidthAcrossTheLine) {
     LineTo(canvas.dc, 14, 10);
     SelectObject(canvas.dc, pen);
     DeleteObject(wide);
-    for (int x = 4; x < 14; ++x)
-        for (int y = 9; y <= 11; ++y)
+    for (int x = 4; x < 14; ++x) {
+        for (int y = 9; y <= 11; ++y) {
             EXPECT_EQ(GetPixel(canvas.dc, x, y), black) << x << "," << y;
+        }
+    }
     for (int x = 0; x < 20; ++x) {
         EXPECT_EQ(GetPixel(canvas.dc, x, 8), white);
         EXPECT_EQ(GetPixel(canvas.dc, x, 12), white);

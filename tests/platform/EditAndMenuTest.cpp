@@ -24,23 +24,23 @@ std::string windowText(HWND window, int capacity = 1024) {
 class EditControl : public ::testing::Test {
 protected:
     void SetUp() override {
-        start = platformtest::liveCounts();
-        host = platformtest::createHostWindow(100, 100, 300, 200);
+        start = layerdriver::liveCounts();
+        host = layerdriver::createHostWindow(100, 100, 300, 200);
         edit = CreateWindowExA(0, "EDIT", "abc", entryStyle, 20, 30, 120, 20, host, nullptr,
                                nullptr, nullptr);
         ASSERT_NE(edit, nullptr);
         SetFocus(edit);
     }
     void TearDown() override {
-        platformtest::clearInputScript();
+        layerdriver::clearInputScript();
         DestroyWindow(host);
-        const auto end = platformtest::liveCounts();
+        const auto end = layerdriver::liveCounts();
         EXPECT_EQ(end.windows, start.windows);
         EXPECT_EQ(end.gdiObjects, start.gdiObjects);
         EXPECT_EQ(end.windowClasses, start.windowClasses);
     }
 
-    platformtest::LiveCounts start;
+    layerdriver::LiveCounts start;
     HWND host = nullptr;
     HWND edit = nullptr;
 };
@@ -72,11 +72,13 @@ class EditTyping : public EditControl, public ::testing::WithParamInterface<Typi
 
 TEST_P(EditTyping, EditsAtTheCaret) {
     const TypingCase& c = GetParam();
-    for (int key : c.keysBefore)
-        platformtest::pressKey(key);
-    platformtest::typeText(c.typed);
-    for (int key : c.keysAfter)
-        platformtest::pressKey(key);
+    for (int key : c.keysBefore) {
+        layerdriver::pressKey(key);
+    }
+    layerdriver::typeText(c.typed);
+    for (int key : c.keysAfter) {
+        layerdriver::pressKey(key);
+    }
     EXPECT_EQ(windowText(edit), c.expected);
 }
 
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditControl, TypedTextBeyondTheBufferIsCutWhenRead) {
     SetWindowTextA(edit, "");
-    platformtest::typeText(std::string(300, 'w'));
+    layerdriver::typeText(std::string(300, 'w'));
     EXPECT_EQ(GetWindowTextLengthA(edit), 300);
     EXPECT_EQ(windowText(edit, 255), std::string(254, 'w'));
 }
@@ -107,7 +109,7 @@ TEST_F(EditControl, SelectionReplacesAndReportsItsEnds) {
     SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     EXPECT_EQ(from, 1u);
     EXPECT_EQ(to, 3u);
-    platformtest::typeText("Z");
+    layerdriver::typeText("Z");
     EXPECT_EQ(windowText(edit), "aZ");
 }
 
@@ -127,21 +129,23 @@ TEST_F(EditControl, KeepsFontAndMargins) {
 }
 
 // The columns of the control's image that hold text-coloured pixels, within the first rows.
-std::pair<int, int> inkColumns(const platformtest::Image& image) {
+std::pair<int, int> inkColumns(const layerdriver::Image& image) {
     int first = image.width, last = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
             if (image.pixel(x, y) == 0x000000) {
                 first = std::min(first, x);
                 last = std::max(last, x);
             }
+        }
+    }
     return {first, last};
 }
 
 TEST_F(EditControl, PaintsCentredTextOnTheWindowColourAndACaretWhileFocused) {
     SetFocus(host);
-    platformtest::pumpMessages();
-    const platformtest::Image unfocused = platformtest::captureWindow(edit);
+    layerdriver::pumpMessages();
+    const layerdriver::Image unfocused = layerdriver::captureWindow(edit);
     ASSERT_EQ(unfocused.width, 120);
     EXPECT_EQ(unfocused.pixel(0, 19), 0xFFFFFF);
     const auto [first, last] = inkColumns(unfocused);
@@ -149,29 +153,31 @@ TEST_F(EditControl, PaintsCentredTextOnTheWindowColourAndACaretWhileFocused) {
     EXPECT_NEAR(first, 120 - 1 - last, 2) << "the text is centred";
 
     SetFocus(edit);
-    platformtest::pumpMessages();
-    const platformtest::Image focused = platformtest::captureWindow(edit);
+    layerdriver::pumpMessages();
+    const layerdriver::Image focused = layerdriver::captureWindow(edit);
     const auto [firstFocused, lastFocused] = inkColumns(focused);
     EXPECT_LT(firstFocused, first) << "the caret stands before the text";
     EXPECT_EQ(lastFocused, last);
 }
 
 // Whether a column is black from the top through the given row, as the caret draws it.
-bool caretColumn(const platformtest::Image& image, int x, int rows) {
-    for (int y = 0; y < rows; ++y)
-        if (image.pixel(x, y) != 0x000000)
+bool caretColumn(const layerdriver::Image& image, int x, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        if (image.pixel(x, y) != 0x000000) {
             return false;
+        }
+    }
     return true;
 }
 
 TEST_F(EditControl, WideTextScrollsToKeepTheCaretInView) {
     SetWindowTextA(edit, std::string(80, 'm').c_str());
-    platformtest::pumpMessages();
-    const platformtest::Image start = platformtest::captureWindow(edit);
+    layerdriver::pumpMessages();
+    const layerdriver::Image start = layerdriver::captureWindow(edit);
     EXPECT_TRUE(caretColumn(start, 0, 10)) << "a set text shows from its start, caret first";
     EXPECT_FALSE(caretColumn(start, 119, 10));
-    platformtest::pressKey(VK_END);
-    const platformtest::Image end = platformtest::captureWindow(edit);
+    layerdriver::pressKey(VK_END);
+    const layerdriver::Image end = layerdriver::captureWindow(edit);
     EXPECT_TRUE(caretColumn(end, 119, 10)) << "scrolled to the caret at the right edge";
 }
 
@@ -196,13 +202,13 @@ TEST_F(EditControl, SubclassingSeesEveryMessageAndCanCloseOnReturn) {
     savedProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProcedure)));
     ASSERT_NE(savedProcedure, nullptr);
-    platformtest::typeText("d");
+    layerdriver::typeText("d");
     EXPECT_EQ(windowText(edit), "dabc") << "typing passes through the saved procedure";
-    platformtest::pressKey(VK_RETURN);
+    layerdriver::pressKey(VK_RETURN);
     EXPECT_FALSE(IsWindow(edit));
     EXPECT_EQ(std::count(subclassLog.begin(), subclassLog.end(), UINT(WM_CHAR)), 1)
         << "the keys after Return were dropped with the window";
-    EXPECT_EQ(platformtest::pumpMessages(), 0);
+    EXPECT_EQ(layerdriver::pumpMessages(), 0);
     destroyOnReturn = false;
 }
 
@@ -217,7 +223,7 @@ TEST_F(EditControl, HearsOfLosingTheFocus) {
 
 TEST(BuiltInClasses, ArePermanentAndAnyModuleFindsThem) {
     EXPECT_FALSE(UnregisterClassA("EDIT", nullptr));
-    HWND host = platformtest::createHostWindow(0, 0, 100, 100);
+    HWND host = layerdriver::createHostWindow(0, 0, 100, 100);
     auto anyModule = reinterpret_cast<HINSTANCE>(uintptr_t{0x1000});
     HWND edit =
         CreateWindowExA(0, "Edit", "", entryStyle, 0, 0, 50, 20, host, nullptr, anyModule, nullptr);
@@ -230,8 +236,8 @@ TEST(BuiltInClasses, ArePermanentAndAnyModuleFindsThem) {
 class PopupMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        start = platformtest::liveCounts();
-        owner = platformtest::createHostWindow(100, 100, 300, 200);
+        start = layerdriver::liveCounts();
+        owner = layerdriver::createHostWindow(100, 100, 300, 200);
         menu = CreatePopupMenu();
         ASSERT_NE(menu, nullptr);
         AppendMenuA(menu, MF_STRING, 10, "Ten");
@@ -240,13 +246,13 @@ protected:
         AppendMenuA(menu, MF_GRAYED, 13, "Thirteen");
     }
     void TearDown() override {
-        platformtest::clearMenuHandler();
-        platformtest::clearInputScript();
+        layerdriver::clearMenuHandler();
+        layerdriver::clearInputScript();
         DestroyMenu(menu);
         DestroyWindow(owner);
-        while (platformtest::pumpMessages() > 0) {
+        while (layerdriver::pumpMessages() > 0) {
         }
-        const auto end = platformtest::liveCounts();
+        const auto end = layerdriver::liveCounts();
         EXPECT_EQ(end.windows, start.windows) << "the menu's window is gone";
         EXPECT_EQ(end.gdiObjects, start.gdiObjects);
     }
@@ -254,12 +260,13 @@ protected:
     // The WM_COMMAND the menu posted to its owner, or 0xFFFFFFFF when there is none.
     WPARAM postedCommand() {
         MSG message{};
-        if (!PeekMessageA(&message, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+        if (!PeekMessageA(&message, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
             return WPARAM(0xFFFFFFFF);
+        }
         return message.wParam;
     }
 
-    platformtest::LiveCounts start;
+    layerdriver::LiveCounts start;
     HWND owner = nullptr;
     HMENU menu = nullptr;
 };
@@ -289,7 +296,7 @@ class MenuAnswers : public PopupMenu, public ::testing::WithParamInterface<Answe
 
 TEST_P(MenuAnswers, PostOneCommandForAChoosableItemOnly) {
     int shownItems = 0;
-    platformtest::setMenuHandler([&](const platformtest::TrackedMenu& shown) {
+    layerdriver::setMenuHandler([&](const layerdriver::TrackedMenu& shown) {
         shownItems = int(shown.items.size());
         EXPECT_TRUE(IsWindowVisible(shown.window));
         EXPECT_EQ(shown.owner, owner);
@@ -310,16 +317,16 @@ INSTANTIATE_TEST_SUITE_P(Choices, MenuAnswers,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PopupMenu, ReturnsTheCommandInsteadOfPostingWhenAsked) {
-    platformtest::setMenuHandler([](const platformtest::TrackedMenu&) { return 2; });
+    layerdriver::setMenuHandler([](const layerdriver::TrackedMenu&) { return 2; });
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 160, 0, owner, nullptr), 12);
     EXPECT_EQ(postedCommand(), WPARAM(0xFFFFFFFF));
 }
 
 TEST_F(PopupMenu, DrawsCheckMarksAndSeparatorsWhereTheItemsAre) {
-    platformtest::Image image;
-    platformtest::TrackedMenu seen;
-    platformtest::setMenuHandler([&](const platformtest::TrackedMenu& shown) {
-        image = platformtest::captureWindow(shown.window);
+    layerdriver::Image image;
+    layerdriver::TrackedMenu seen;
+    layerdriver::setMenuHandler([&](const layerdriver::TrackedMenu& shown) {
+        image = layerdriver::captureWindow(shown.window);
         seen = shown;
         return -1;
     });
@@ -329,9 +336,11 @@ TEST_F(PopupMenu, DrawsCheckMarksAndSeparatorsWhereTheItemsAre) {
     EXPECT_EQ(seen.screenRect.top, 160);
     auto darkIn = [&](const RECT& r, int right) {
         int dark = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < right; ++x)
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < right; ++x) {
                 dark += (image.pixel(x, y) & 0x808080) == 0; // every channel below half
+            }
+        }
         return dark;
     };
     const int checkColumnEnd = seen.itemRects[0].left + 20;
@@ -345,8 +354,8 @@ TEST_F(PopupMenu, DrawsCheckMarksAndSeparatorsWhereTheItemsAre) {
 }
 
 TEST_F(PopupMenu, StaysOnTheScreenNearItsEdges) {
-    platformtest::TrackedMenu seen;
-    platformtest::setMenuHandler([&](const platformtest::TrackedMenu& shown) {
+    layerdriver::TrackedMenu seen;
+    layerdriver::setMenuHandler([&](const layerdriver::TrackedMenu& shown) {
         seen = shown;
         return -1;
     });
@@ -370,19 +379,19 @@ TEST_F(PopupMenu, RefusesAnEmptyMenuAndABadOwner) {
 // first showing.
 POINT itemCentre(HMENU menu, HWND owner, int item) {
     POINT centre{};
-    platformtest::setMenuHandler([&](const platformtest::TrackedMenu& shown) {
+    layerdriver::setMenuHandler([&](const layerdriver::TrackedMenu& shown) {
         const RECT& r = shown.itemRects[size_t(item)];
         centre = {shown.screenRect.left + (r.left + r.right) / 2,
                   shown.screenRect.top + (r.top + r.bottom) / 2};
         return -1;
     });
     TrackPopupMenu(menu, 0, 150, 160, 0, owner, nullptr);
-    platformtest::clearMenuHandler();
+    layerdriver::clearMenuHandler();
     return centre;
 }
 
-platformtest::InputSnapshot at(POINT point, bool left) {
-    platformtest::InputSnapshot state;
+layerdriver::InputSnapshot at(POINT point, bool left) {
+    layerdriver::InputSnapshot state;
     state.x = point.x;
     state.y = point.y;
     state.leftButton = left;
@@ -398,7 +407,7 @@ TEST_F(PopupMenu, FollowsTheMouseWhenNobodyAnswers) {
     struct Drive {
         const char* name;
         bool openingPressHeld;
-        std::vector<platformtest::InputSnapshot> states;
+        std::vector<layerdriver::InputSnapshot> states;
         WPARAM command;
     };
     const Drive drives[] = {
@@ -416,11 +425,11 @@ TEST_F(PopupMenu, FollowsTheMouseWhenNobodyAnswers) {
     };
     for (const Drive& drive : drives) {
         SCOPED_TRACE(drive.name);
-        platformtest::setInput(at(ten, drive.openingPressHeld));
-        platformtest::scriptInput(drive.states);
+        layerdriver::setInput(at(ten, drive.openingPressHeld));
+        layerdriver::scriptInput(drive.states);
         EXPECT_TRUE(TrackPopupMenu(menu, 0, 150, 160, 0, owner, nullptr));
         EXPECT_EQ(postedCommand(), drive.command);
-        platformtest::clearInputScript();
+        layerdriver::clearInputScript();
     }
 }
 

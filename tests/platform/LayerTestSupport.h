@@ -1,7 +1,7 @@
 // Helpers of the layer's tests: a memory bitmap to draw into and its pixels as a picture.
 #pragma once
 
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 #include "platform/win32.h"
 
 #include <map>
@@ -59,9 +59,11 @@ public:
 
     int count(COLORREF color) const {
         int n = 0;
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
                 n += GetPixel(dc, x, y) == color;
+            }
+        }
         return n;
     }
 
@@ -103,8 +105,9 @@ inline HBITMAP makeColorKeyMask(HDC reference, HBITMAP image, COLORREF key) {
 // Draws image at (x, y) of target leaving out its key-coloured pixels: five memory device
 // contexts, three bitmaps, eight transfers.
 inline void paintKeyed(HDC target, HBITMAP image, HBITMAP& mask, int x, int y) {
-    if (!mask)
+    if (!mask) {
         mask = makeColorKeyMask(target, image, RGB(255, 255, 255));
+    }
     HDC imageDc = CreateCompatibleDC(target);
     HGDIOBJ imageOld = SelectObject(imageDc, image);
     BITMAP info{};

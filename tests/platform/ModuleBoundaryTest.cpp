@@ -1,7 +1,7 @@
 // A loaded module with its own copy of the layer shares the program's windows and objects, and
 // keeps its own bitmap resources.
 #include "platform/ModuleHandle.h"
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,9 @@ protected:
         ASSERT_NE(module, nullptr) << dlerror();
     }
     void TearDown() override {
-        if (module)
+        if (module) {
             dlclose(module);
+        }
     }
     template <typename F> F find(const char* name) {
         return reinterpret_cast<F>(dlsym(module, name));
@@ -27,8 +28,8 @@ protected:
 };
 
 TEST_F(LoadedModule, CreatesItsWindowInsideTheProgramsWindow) {
-    const platformtest::LiveCounts start = platformtest::liveCounts();
-    HWND host = platformtest::createHostWindow(0, 0, 100, 100);
+    const layerdriver::LiveCounts start = layerdriver::liveCounts();
+    HWND host = layerdriver::createHostWindow(0, 0, 100, 100);
     auto create = find<HWND (*)(HWND)>("layerTestModuleCreateChild");
     auto destroy = find<BOOL (*)(HWND)>("layerTestModuleDestroyChild");
     ASSERT_NE(create, nullptr);
@@ -36,11 +37,11 @@ TEST_F(LoadedModule, CreatesItsWindowInsideTheProgramsWindow) {
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(IsWindow(child));
     EXPECT_EQ(GetParent(child), host);
-    EXPECT_EQ(platformtest::liveCounts().windows, start.windows + 2);
+    EXPECT_EQ(layerdriver::liveCounts().windows, start.windows + 2);
     EXPECT_TRUE(destroy(child));
     EXPECT_FALSE(IsWindow(child));
     DestroyWindow(host);
-    EXPECT_EQ(platformtest::liveCounts().windows, start.windows);
+    EXPECT_EQ(layerdriver::liveCounts().windows, start.windows);
 }
 
 TEST_F(LoadedModule, KeepsItsOwnBitmapResourcesUnderItsOwnHandle) {
@@ -68,33 +69,33 @@ TEST_F(LoadedModule, AnUnloadedModulesBitmapsAreGone) {
 // The program answers, or the mouse works, a menu that the module shows: the menu's window and
 // its state belong to the program's copy of the layer.
 TEST_F(LoadedModule, ShowsMenusThatTheProgramCanAnswer) {
-    const platformtest::LiveCounts start = platformtest::liveCounts();
-    HWND host = platformtest::createHostWindow(0, 0, 100, 100);
+    const layerdriver::LiveCounts start = layerdriver::liveCounts();
+    HWND host = layerdriver::createHostWindow(0, 0, 100, 100);
     auto track = find<int (*)(HWND, int, int)>("layerTestModuleTrackMenu");
     ASSERT_NE(track, nullptr);
 
-    platformtest::TrackedMenu seen;
-    platformtest::setMenuHandler([&](const platformtest::TrackedMenu& menu) {
+    layerdriver::TrackedMenu seen;
+    layerdriver::setMenuHandler([&](const layerdriver::TrackedMenu& menu) {
         seen = menu;
         return 2;
     });
     EXPECT_EQ(track(host, 200, 200), 23);
-    platformtest::clearMenuHandler();
+    layerdriver::clearMenuHandler();
     ASSERT_EQ(seen.items.size(), 3u);
 
     const RECT& two = seen.itemRects[1];
-    platformtest::InputSnapshot over;
+    layerdriver::InputSnapshot over;
     over.x = seen.screenRect.left + (two.left + two.right) / 2;
     over.y = seen.screenRect.top + (two.top + two.bottom) / 2;
-    platformtest::InputSnapshot pressed = over;
+    layerdriver::InputSnapshot pressed = over;
     pressed.leftButton = true;
-    platformtest::setInput(platformtest::InputSnapshot{});
-    platformtest::scriptInput({over, pressed, over});
+    layerdriver::setInput(layerdriver::InputSnapshot{});
+    layerdriver::scriptInput({over, pressed, over});
     EXPECT_EQ(track(host, 200, 200), 22);
-    platformtest::clearInputScript();
+    layerdriver::clearInputScript();
 
     DestroyWindow(host);
-    EXPECT_EQ(platformtest::liveCounts().windows, start.windows);
+    EXPECT_EQ(layerdriver::liveCounts().windows, start.windows);
 }
 
 } // namespace

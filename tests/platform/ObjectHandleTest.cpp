@@ -115,15 +115,18 @@ TEST(HandleSafety, DeletedHandlesFailEverywhereAndNeverReachAReusedSlot) {
     EXPECT_FALSE(DeleteObject(stale));
     // Objects created afterwards may reuse the slot; the old handle must not reach them.
     std::vector<HPEN> fresh;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
         fresh.push_back(CreatePen(PS_SOLID, 1, blue));
-    for (HPEN pen : fresh)
+    }
+    for (HPEN pen : fresh) {
         EXPECT_NE(pen, stale);
+    }
     EXPECT_EQ(SelectObject(dc, stale), nullptr);
     EXPECT_EQ(GetObjectA(stale, 0, nullptr), 0);
     EXPECT_EQ(GetObjectType(stale), 0u);
-    for (HPEN pen : fresh)
+    for (HPEN pen : fresh) {
         EXPECT_TRUE(DeleteObject(pen));
+    }
 
     ASSERT_TRUE(DeleteDC(dc));
     EXPECT_FALSE(DeleteDC(dc));
@@ -202,10 +205,10 @@ TEST(HandleSafety, GetObjectDescribesEachKind) {
 
 // Parameter changes arrive on other threads than the editor's: the layer serialises its calls.
 TEST(Threads, ConcurrentCallsKeepTheTableConsistent) {
-    const platformtest::LiveCounts start = platformtest::liveCounts();
+    const layerdriver::LiveCounts start = layerdriver::liveCounts();
     std::vector<std::thread> threads;
     std::vector<int> mismatches(4, 0);
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &mismatches] {
             MemoryCanvas canvas(16, 16);
             for (int i = 0; i < 300; ++i) {
@@ -216,26 +219,28 @@ TEST(Threads, ConcurrentCallsKeepTheTableConsistent) {
                 DeleteObject(brush);
             }
         });
-    for (std::thread& thread : threads)
+    }
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
-    EXPECT_EQ(platformtest::liveCounts().gdiObjects, start.gdiObjects);
-    EXPECT_EQ(platformtest::liveCounts().deviceContexts, start.deviceContexts);
+    EXPECT_EQ(layerdriver::liveCounts().gdiObjects, start.gdiObjects);
+    EXPECT_EQ(layerdriver::liveCounts().deviceContexts, start.deviceContexts);
 }
 
 TEST(Leaks, CountsReturnToTheirStartAfterTeardown) {
-    const platformtest::LiveCounts start = platformtest::liveCounts();
+    const layerdriver::LiveCounts start = layerdriver::liveCounts();
     {
         MemoryCanvas canvas(8, 8);
         HPEN pen = CreatePen(PS_SOLID, 2, red);
         HGDIOBJ old = SelectObject(canvas.dc, pen);
-        const platformtest::LiveCounts during = platformtest::liveCounts();
+        const layerdriver::LiveCounts during = layerdriver::liveCounts();
         EXPECT_EQ(during.deviceContexts, start.deviceContexts + 1);
         EXPECT_EQ(during.gdiObjects, start.gdiObjects + 2);
         SelectObject(canvas.dc, old);
         DeleteObject(pen);
     }
-    const platformtest::LiveCounts end = platformtest::liveCounts();
+    const layerdriver::LiveCounts end = layerdriver::liveCounts();
     EXPECT_EQ(end.deviceContexts, start.deviceContexts);
     EXPECT_EQ(end.gdiObjects, start.gdiObjects);
     EXPECT_EQ(end.windows, start.windows);

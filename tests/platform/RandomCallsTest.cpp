@@ -1,6 +1,6 @@
 // Calls the layer for a few seconds with random handles, sizes and coordinates: live, deleted,
 // wrong-kind and made-up handles alike. Nothing may crash, and after cleanup nothing may leak.
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +115,7 @@ public:
         case 20: {
             RECT r{coordinate(), coordinate(), coordinate(), coordinate()};
             InvalidateRect(handleAs<HWND>(), pick(2) ? &r : nullptr, pick(2));
-            platformtest::pumpMessages(50);
+            layerdriver::pumpMessages(50);
             break;
         }
         case 21:
@@ -135,22 +135,24 @@ public:
             GetObjectA(handleAs<HGDIOBJ>(), int(pick(sizeof description + 1)), description);
             SetBkColor(handleAs<HDC>(), color());
             SetBkMode(handleAs<HDC>(), pick(4));
-            platformtest::captureWindow(handleAs<HWND>());
+            layerdriver::captureWindow(handleAs<HWND>());
             break;
         }
         }
     }
 
     void cleanUp() {
-        for (uintptr_t handle : handles_)
+        for (uintptr_t handle : handles_) {
             DestroyWindow(reinterpret_cast<HWND>(handle));
+        }
         // Contexts first, so that their objects are no longer selected.
         for (uintptr_t handle : handles_) {
             DeleteDC(reinterpret_cast<HDC>(handle));
             ReleaseDC(nullptr, reinterpret_cast<HDC>(handle));
         }
-        for (uintptr_t handle : handles_)
+        for (uintptr_t handle : handles_) {
             DeleteObject(reinterpret_cast<HGDIOBJ>(handle));
+        }
     }
 
 private:
@@ -170,8 +172,9 @@ private:
     COLORREF color() { return COLORREF(random_()); }
 
     template <typename H> void remember(H handle) {
-        if (handle)
+        if (handle) {
             handles_.push_back(reinterpret_cast<uintptr_t>(handle));
+        }
     }
     template <typename H> H handleAs() {
         switch (pick(8)) {
@@ -182,8 +185,9 @@ private:
         case 2:
             return reinterpret_cast<H>(uintptr_t(pick(40)));
         default:
-            if (handles_.empty())
+            if (handles_.empty()) {
                 return nullptr;
+            }
             return reinterpret_cast<H>(handles_[pick(uint32_t(handles_.size()))]);
         }
     }
@@ -202,7 +206,7 @@ TEST(RandomCalls, NothingCrashesAndNothingLeaks) {
     description.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     description.lpszClassName = "RandomCalls";
     ASSERT_NE(RegisterClassA(&description), 0);
-    const platformtest::LiveCounts start = platformtest::liveCounts();
+    const layerdriver::LiveCounts start = layerdriver::liveCounts();
     const char* budget = std::getenv("LAYER_RANDOM_SECONDS");
     const auto seconds = std::chrono::seconds(budget ? std::atoi(budget) : 3);
     const auto deadline = std::chrono::steady_clock::now() + seconds;
@@ -210,11 +214,12 @@ TEST(RandomCalls, NothingCrashesAndNothingLeaks) {
     long steps = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         RandomCaller caller(seed++);
-        for (int i = 0; i < 300; ++i, ++steps)
+        for (int i = 0; i < 300; ++i, ++steps) {
             caller.step();
+        }
         caller.cleanUp();
-        platformtest::pumpMessages();
-        const platformtest::LiveCounts now = platformtest::liveCounts();
+        layerdriver::pumpMessages();
+        const layerdriver::LiveCounts now = layerdriver::liveCounts();
         ASSERT_EQ(now.windows, start.windows) << "seed " << seed - 1;
         ASSERT_EQ(now.deviceContexts, start.deviceContexts) << "seed " << seed - 1;
         ASSERT_EQ(now.gdiObjects, start.gdiObjects) << "seed " << seed - 1;

@@ -35,7 +35,7 @@ TEST_P(BitmapFormats, LoadAsColourBitmapsWithRowsInImageOrder) {
     EXPECT_EQ(info.bmWidth, 3);
     EXPECT_EQ(info.bmHeight, 2);
     EXPECT_EQ(info.bmBitsPixel, 32);
-    const platformtest::Image image = platformtest::captureBitmap(bitmap);
+    const layerdriver::Image image = layerdriver::captureBitmap(bitmap);
     EXPECT_EQ(image.pixel(0, 0), 0xFF0000u);
     EXPECT_EQ(image.pixel(1, 0), 0x00FF00u);
     EXPECT_EQ(image.pixel(2, 0), 0x0000FFu);
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Resources, BitmapFormats,
 TEST(Resources, PalettizedBitmapLoadsThroughItsPalette) {
     HBITMAP bitmap = LoadBitmapA(self(), MAKEINTRESOURCE(3));
     ASSERT_NE(bitmap, nullptr);
-    const platformtest::Image image = platformtest::captureBitmap(bitmap);
+    const layerdriver::Image image = layerdriver::captureBitmap(bitmap);
     ASSERT_EQ(image.width, 5);
     ASSERT_EQ(image.height, 3);
     EXPECT_EQ(image.pixel(0, 0), 0xFFFFFFu);
@@ -60,7 +60,7 @@ TEST(Resources, PalettizedBitmapLoadsThroughItsPalette) {
     EXPECT_EQ(image.pixel(3, 0), 0xFEFFFFu);
     EXPECT_EQ(image.pixel(0, 1), 0x0A0AC8u);
     EXPECT_EQ(image.pixel(2, 2), 0x808080u);
-    EXPECT_FALSE(platformtest::isMonochrome(bitmap));
+    EXPECT_FALSE(layerdriver::isMonochrome(bitmap));
     DeleteObject(bitmap);
 }
 

@@ -1,6 +1,6 @@
 // Text through outline fonts: sizes, alignment, clipping and background painting.
 #include "LayerTestSupport.h"
-#include "platform/TextRenderer.h"
+#include "platform/drawing/TextRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +39,16 @@ struct Ink {
 
 Ink inkOf(const MemoryCanvas& canvas, int width, int height, COLORREF background) {
     Ink ink;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             if (GetPixel(canvas.dc, x, y) != background) {
                 ink.left = std::min(ink.left, x);
                 ink.right = std::max(ink.right, x);
                 ink.top = std::min(ink.top, y);
                 ink.bottom = std::max(ink.bottom, y);
             }
+        }
+    }
     return ink;
 }
 
@@ -90,7 +92,7 @@ TEST(TextCaches, StayBoundedAcrossSizes) {
         EXPECT_GT(extentOf(dc, font, "Sized text").cx, 0);
         DeleteObject(font);
     }
-    EXPECT_LE(platformtest::liveCounts().fontFaces, 16u) << "only recently used faces stay open";
+    EXPECT_LE(layerdriver::liveCounts().fontFaces, 16u) << "only recently used faces stay open";
     DeleteDC(dc);
 
     win32layer::FontResolver resolver;
@@ -100,12 +102,14 @@ TEST(TextCaches, StayBoundedAcrossSizes) {
     const std::shared_ptr<win32layer::FontFace> face = resolver.resolve(huge);
     ASSERT_NE(face, nullptr);
     std::vector<int> advances;
-    for (int c = 32; c < 256; ++c)
+    for (int c = 32; c < 256; ++c) {
         advances.push_back(face->glyph(static_cast<unsigned char>(c)).advance);
+    }
     EXPECT_LE(face->cachedBytes(), win32layer::FontFace::glyphCacheBudget);
-    for (int c = 32; c < 256; ++c)
+    for (int c = 32; c < 256; ++c) {
         EXPECT_EQ(face->glyph(static_cast<unsigned char>(c)).advance, advances[size_t(c - 32)])
             << "glyphs beyond the budget render the same again";
+    }
 }
 
 TEST(TextMetrics, WidthsFollowTheTextTheWeightAndTheFace) {
@@ -125,8 +129,9 @@ TEST(TextMetrics, WidthsFollowTheTextTheWeightAndTheFace) {
     SIZE size{};
     EXPECT_FALSE(GetTextExtentPoint32A(dc, "x", -1, &size));
     EXPECT_FALSE(GetTextExtentPoint32A(nullptr, "x", 1, &size));
-    for (HFONT font : {regular, bold, large, small, symbol})
+    for (HFONT font : {regular, bold, large, small, symbol}) {
         DeleteObject(font);
+    }
     DeleteDC(dc);
 }
 
@@ -143,8 +148,9 @@ std::vector<std::string> rendered(const char* face, const char* text) {
     std::vector<std::string> rows;
     for (int y = 0; y < 40; ++y) {
         std::string row;
-        for (int x = 0; x < 40; ++x)
+        for (int x = 0; x < 40; ++x) {
             row += char('0' + (GetPixel(canvas.dc, x, y) & 0xFF) / 32);
+        }
         rows.push_back(row);
     }
     return rows;

@@ -25,10 +25,12 @@ std::vector<UINT> loggedKinds = {WM_NCCREATE,    WM_CREATE,      WM_DESTROY,  WM
                                  WM_SIZE};
 
 LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (std::find(loggedKinds.begin(), loggedKinds.end(), message) != loggedKinds.end())
+    if (std::find(loggedKinds.begin(), loggedKinds.end(), message) != loggedKinds.end()) {
         messageLog.push_back({window, message, wParam, lParam});
-    if (message == WM_USER + 1)
+    }
+    if (message == WM_USER + 1) {
         return 42;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -55,7 +57,7 @@ constexpr const char* paintingClass = "LayerTestPainting";
 class Windows : public ::testing::Test {
 protected:
     void SetUp() override {
-        start = platformtest::liveCounts();
+        start = layerdriver::liveCounts();
         messageLog.clear();
         WNDCLASSA description{};
         description.lpfnWndProc = recordingProcedure;
@@ -65,18 +67,18 @@ protected:
         description.lpfnWndProc = paintingProcedure;
         description.lpszClassName = paintingClass;
         ASSERT_NE(RegisterClassA(&description), 0);
-        host = platformtest::createHostWindow(100, 50, 300, 200);
+        host = layerdriver::createHostWindow(100, 50, 300, 200);
         ASSERT_NE(host, nullptr);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
     }
     void TearDown() override {
         DestroyWindow(host);
-        platformtest::pumpMessages();
+        layerdriver::pumpMessages();
         EXPECT_TRUE(UnregisterClassA(recordingClass, nullptr));
         EXPECT_TRUE(UnregisterClassA(paintingClass, nullptr));
-        platformtest::clearInputScript();
-        platformtest::useSystemClock();
-        const platformtest::LiveCounts end = platformtest::liveCounts();
+        layerdriver::clearInputScript();
+        layerdriver::useSystemClock();
+        const layerdriver::LiveCounts end = layerdriver::liveCounts();
         EXPECT_EQ(end.windows, start.windows);
         EXPECT_EQ(end.deviceContexts, start.deviceContexts);
         EXPECT_EQ(end.gdiObjects, start.gdiObjects);
@@ -88,13 +90,15 @@ protected:
     }
     std::vector<UINT> messagesOf(HWND window) {
         std::vector<UINT> kinds;
-        for (const Logged& entry : messageLog)
-            if (entry.window == window)
+        for (const Logged& entry : messageLog) {
+            if (entry.window == window) {
                 kinds.push_back(entry.message);
+            }
+        }
         return kinds;
     }
 
-    platformtest::LiveCounts start;
+    layerdriver::LiveCounts start;
     HWND host = nullptr;
 };
 
@@ -180,10 +184,10 @@ TEST_F(Windows, ANewVisibleWindowIsWhollyInvalidAndPaintsWithTheClassBrushFirst)
     EXPECT_EQ(update.right, 40);
     EXPECT_EQ(update.bottom, 30);
     messageLog.clear();
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
     EXPECT_EQ(messagesOf(window), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
     EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
-    const platformtest::Image image = platformtest::captureWindow(window);
+    const layerdriver::Image image = layerdriver::captureWindow(window);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(image.pixel(0, 0),
               uint32_t(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face));
@@ -193,8 +197,8 @@ TEST_F(Windows, ANewVisibleWindowIsWhollyInvalidAndPaintsWithTheClassBrushFirst)
 
 TEST_F(Windows, PaintingIsLimitedToTheUpdateArea) {
     HWND window = child(paintingClass, 0, 0, 40, 30);
-    platformtest::pumpMessages();
-    const platformtest::Image first = platformtest::captureWindow(window);
+    layerdriver::pumpMessages();
+    const layerdriver::Image first = layerdriver::captureWindow(window);
     EXPECT_EQ(first.pixel(20, 20), 0xFF0000u);
     // Paint blue outside the paint cycle, then invalidate a part: only that part turns red.
     HDC dc = GetDC(window);
@@ -206,10 +210,10 @@ TEST_F(Windows, PaintingIsLimitedToTheUpdateArea) {
     RECT part{5, 5, 10, 8};
     InvalidateRect(window, &part, FALSE);
     messageLog.clear();
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
     ASSERT_EQ(messagesOf(window), std::vector<UINT>{WM_PAINT}) << "no erase was asked for";
     EXPECT_EQ(messageLog[0].lParam, MAKELPARAM(5, 5));
-    const platformtest::Image image = platformtest::captureWindow(window);
+    const layerdriver::Image image = layerdriver::captureWindow(window);
     EXPECT_EQ(image.pixel(5, 5), 0xFF0000u);
     EXPECT_EQ(image.pixel(9, 7), 0xFF0000u);
     EXPECT_EQ(image.pixel(10, 7), 0x0000FFu);
@@ -219,7 +223,7 @@ TEST_F(Windows, PaintingIsLimitedToTheUpdateArea) {
 
 TEST_F(Windows, PostedMessagesAreFilteredAndRemovedOnRequest) {
     HWND window = child(recordingClass, 0, 0, 10, 10);
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
     PostMessageA(window, WM_USER, 1, 0);
     PostMessageA(window, WM_USER + 5, 2, 0);
     MSG message{};
@@ -241,8 +245,8 @@ TEST_F(Windows, PostedMessagesAreFilteredAndRemovedOnRequest) {
 TEST_F(Windows, ChildrenAreDrawnOverTheirParentAndClippedToIt) {
     HWND parent = child(paintingClass, 10, 10, 50, 40);
     HWND inner = child(recordingClass, 40, 30, 30, 30, parent);
-    platformtest::pumpMessages();
-    const platformtest::Image host_image = platformtest::captureWindow(host);
+    layerdriver::pumpMessages();
+    const layerdriver::Image host_image = layerdriver::captureWindow(host);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const uint32_t facePixel =
         uint32_t(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face);
@@ -257,7 +261,7 @@ TEST_F(Windows, ChildrenAreDrawnOverTheirParentAndClippedToIt) {
     FillRect(dc, &all, brush);
     DeleteObject(brush);
     ReleaseDC(host, dc);
-    const platformtest::Image after = platformtest::captureWindow(host);
+    const layerdriver::Image after = layerdriver::captureWindow(host);
     EXPECT_EQ(after.pixel(60, 45), 0x0000FFu);
     EXPECT_EQ(after.pixel(59, 45), facePixel);
     DestroyWindow(inner);
@@ -314,15 +318,15 @@ TEST_F(Windows, PressesGoToTheDeepestVisibleWindowInClientCoordinates) {
     HWND outer = child(recordingClass, 10, 10, 100, 100);
     HWND inner = child(recordingClass, 20, 20, 30, 30, outer);
     messageLog.clear();
-    EXPECT_EQ(platformtest::pressAt(100 + 10 + 25, 50 + 10 + 26), inner);
+    EXPECT_EQ(layerdriver::pressAt(100 + 10 + 25, 50 + 10 + 26), inner);
     ASSERT_EQ(messageLog.size(), 1u);
     EXPECT_EQ(messageLog[0], (Logged{inner, WM_LBUTTONDOWN, 0, 0}));
     EXPECT_EQ(LOWORD(messageLog[0].lParam), 5);
     EXPECT_EQ(HIWORD(messageLog[0].lParam), 6);
     EXPECT_EQ(messageLog[0].wParam, WPARAM(MK_LBUTTON));
-    EXPECT_EQ(platformtest::pressAt(100 + 15, 50 + 15, VK_RBUTTON), outer);
+    EXPECT_EQ(layerdriver::pressAt(100 + 15, 50 + 15, VK_RBUTTON), outer);
     EXPECT_EQ(messageLog.back().message, UINT(WM_RBUTTONDOWN));
-    EXPECT_EQ(platformtest::pressAt(5, 5), nullptr) << "nothing lies there";
+    EXPECT_EQ(layerdriver::pressAt(5, 5), nullptr) << "nothing lies there";
     EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0) << "the button is up after the press";
     DestroyWindow(outer);
 }
@@ -357,10 +361,10 @@ TEST_F(Windows, ScriptedInputDrivesAPollingLoopOneStatePerCursorPoll) {
     dragPath.clear();
     dragModifiers.clear();
     dragTicks.clear();
-    platformtest::useManualClock(5000, 10);
-    platformtest::InputSnapshot step;
+    layerdriver::useManualClock(5000, 10);
+    layerdriver::InputSnapshot step;
     step.leftButton = true;
-    std::vector<platformtest::InputSnapshot> script;
+    std::vector<layerdriver::InputSnapshot> script;
     for (int i = 1; i <= 3; ++i) {
         step.x = 100 + 10 * i;
         step.y = 50 + i;
@@ -369,46 +373,46 @@ TEST_F(Windows, ScriptedInputDrivesAPollingLoopOneStatePerCursorPoll) {
     }
     step.leftButton = false;
     script.push_back(step);
-    platformtest::scriptInput(script);
-    platformtest::pressAt(105, 55);
+    layerdriver::scriptInput(script);
+    layerdriver::pressAt(105, 55);
     ASSERT_EQ(dragPath.size(), 4u) << "three held states, then the release ends the loop";
     EXPECT_EQ(dragPath[0].x, 10);
     EXPECT_EQ(dragPath[2].x, 30);
     EXPECT_EQ(dragPath[2].y, 3);
     EXPECT_EQ(dragModifiers, (std::vector<int>{0, 8, 0, 0}));
     EXPECT_EQ(dragTicks, (std::vector<DWORD>{5010, 5020, 5030, 5040}));
-    platformtest::advanceClock(1000);
+    layerdriver::advanceClock(1000);
     EXPECT_EQ(GetTickCount(), 6040u);
 
     // A provider decides each poll's state instead.
     dragPath.clear();
     int polls = 0;
-    platformtest::setInputProvider([&polls](platformtest::InputSnapshot& state) {
+    layerdriver::setInputProvider([&polls](layerdriver::InputSnapshot& state) {
         ++polls;
         state.x = 100 + polls;
         state.alt = true;
         state.leftButton = polls < 5;
     });
-    platformtest::pressAt(101, 51);
+    layerdriver::pressAt(101, 51);
     EXPECT_EQ(polls, 5);
     EXPECT_EQ(dragPath.size(), 5u);
     EXPECT_EQ(dragModifiers.back(), 32);
-    platformtest::clearInputScript();
+    layerdriver::clearInputScript();
     DestroyWindow(window);
     EXPECT_TRUE(UnregisterClassA("LayerTestDragging", nullptr));
 }
 
 TEST_F(Windows, WindowImagesCanBeWrittenAsPng) {
     HWND window = child(paintingClass, 0, 0, 20, 10);
-    platformtest::pumpMessages();
+    layerdriver::pumpMessages();
     const std::string path = ::testing::TempDir() + "layer_window.png";
-    ASSERT_TRUE(platformtest::writePng(platformtest::captureWindow(window), path));
+    ASSERT_TRUE(layerdriver::writePng(layerdriver::captureWindow(window), path));
     std::ifstream file(path, std::ios::binary);
     char signature[8] = {};
     file.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
     std::remove(path.c_str());
-    EXPECT_FALSE(platformtest::writePng(platformtest::captureWindow(nullptr), path));
+    EXPECT_FALSE(layerdriver::writePng(layerdriver::captureWindow(nullptr), path));
     DestroyWindow(window);
 }
 

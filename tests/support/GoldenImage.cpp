@@ -23,9 +23,9 @@ std::string outputPath(const std::string& name, const char* suffix) {
 }
 
 // Differing pixels in red over a faded copy of the expected image.
-platformtest::Image differenceImage(const platformtest::Image& expected,
-                                    const platformtest::Image& actual) {
-    platformtest::Image diff = expected;
+layerdriver::Image differenceImage(const layerdriver::Image& expected,
+                                   const layerdriver::Image& actual) {
+    layerdriver::Image diff = expected;
     for (int y = 0; y < diff.height; ++y) {
         for (int x = 0; x < diff.width; ++x) {
             std::uint8_t* p = &diff.rgb[static_cast<std::size_t>((y * diff.width + x) * 3)];
@@ -45,7 +45,7 @@ platformtest::Image differenceImage(const platformtest::Image& expected,
 
 } // namespace
 
-bool readPng(const std::string& path, platformtest::Image& image) {
+bool readPng(const std::string& path, layerdriver::Image& image) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         return false;
@@ -66,15 +66,15 @@ bool readPng(const std::string& path, platformtest::Image& image) {
     return true;
 }
 
-testing::AssertionResult matches(const platformtest::Image& image, const std::string& name) {
+testing::AssertionResult matches(const layerdriver::Image& image, const std::string& name) {
     const char* update = std::getenv("BRISOLEN_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
-        if (!platformtest::writePng(image, goldenPath(name))) {
+        if (!layerdriver::writePng(image, goldenPath(name))) {
             return testing::AssertionFailure() << "could not write " << goldenPath(name);
         }
         return testing::AssertionSuccess();
     }
-    platformtest::Image expected;
+    layerdriver::Image expected;
     if (!readPng(goldenPath(name), expected)) {
         return testing::AssertionFailure() << "no golden image " << goldenPath(name);
     }
@@ -90,14 +90,14 @@ testing::AssertionResult matches(const platformtest::Image& image, const std::st
         }
     }
     const std::string actualPath = outputPath(name, "-actual");
-    platformtest::writePng(image, actualPath);
+    layerdriver::writePng(image, actualPath);
     std::ostringstream message;
     message << name << ": " << image.width << "x" << image.height << " against " << expected.width
             << "x" << expected.height << ", " << differing
             << " pixels differ; actual image: " << actualPath;
     if (expected.width == image.width && expected.height == image.height) {
         const std::string diffPath = outputPath(name, "-diff");
-        platformtest::writePng(differenceImage(expected, image), diffPath);
+        layerdriver::writePng(differenceImage(expected, image), diffPath);
         message << ", difference image: " << diffPath;
     }
     return testing::AssertionFailure() << message.str();

@@ -2,7 +2,7 @@
 // image are written beside the build, and the failure message names both.
 #pragma once
 
-#include "platform/TestHooks.h"
+#include "platform/driver/LayerDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 namespace golden {
 
-bool readPng(const std::string& path, platformtest::Image& image);
+bool readPng(const std::string& path, layerdriver::Image& image);
 
 // Passes when the image equals tests/golden/NAME.png pixel for pixel. With the environment
 // variable BRISOLEN_UPDATE_GOLDEN=1 the stored image is (re)written instead.
-testing::AssertionResult matches(const platformtest::Image& image, const std::string& name);
+testing::AssertionResult matches(const layerdriver::Image& image, const std::string& name);
 
 } // namespace golden
