@@ -27,10 +27,17 @@ struct ProcessOptions {
     bool accumulate = false;
     std::optional<int> container;
     std::optional<int> encoding;
+    // The plug-in outputs written to the file, counted from 0; every output when empty.
+    std::vector<std::int32_t> outputs;
+    // Off: the plug-in's reported latency is removed, so output and input line up.
+    bool keepLatency = false;
+    // Silence processed after the input, for effects that decay.
+    double tailSeconds = 0.0;
 };
 
 struct BenchOptions {
     std::string plugin;
+    std::vector<ParameterSetting> parameters;
     std::int32_t blockSize = 512;
     double seconds = 1.0;
 };
@@ -47,6 +54,8 @@ struct ValidateOptions {
     std::optional<std::uint64_t> seed; // a fresh one when absent
     std::int32_t repeat = 1;
     std::vector<std::string> only; // check names or name prefixes; every check when empty
+    bool strict = false;           // also the checks of calls no host makes
+    std::int32_t jobs = 0;         // checks run at once; the number of processors when 0
 };
 
 using Command = std::variant<HelpRequest, InfoOptions, ProcessOptions, BenchOptions, EditorOptions,

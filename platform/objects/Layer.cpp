@@ -1,6 +1,7 @@
 #include "platform/objects/Layer.h"
 
 #include "platform/objects/BuiltInClasses.h"
+#include "platform/objects/LayerMarker.h"
 
 #include "platform/display/MemoryDisplay.h"
 
@@ -13,6 +14,10 @@
 extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v1() {
     return &win32layer::Layer::ownInstance();
 }
+
+// Kept even though nothing reads it in the program: hosts look for it in the module's file.
+[[gnu::used, gnu::retain, gnu::section(BRISOLEN_LAYER_SECTION)]] const char layerMarker[] =
+    "brisolen win32 layer";
 
 namespace win32layer {
 namespace {

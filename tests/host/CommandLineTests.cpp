@@ -16,12 +16,17 @@ TEST(HostCommandLine, HelpAndNoArgumentsPrintUsageAndSucceed) {
     }
 }
 
-TEST(HostCommandLine, VerboseReportsThePluginsRequests) {
-    const HostRun run = runHost({"info", "--verbose", fakePluginPath("fake_accumulator")});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("brisolen-host: request 1 "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("-> 2400"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("0 automation report(s) received"), std::string::npos) << run.err;
+TEST(HostCommandLine, VerboseReportsThePluginsRequestsWhereverItStands) {
+    const std::string plugin = fakePluginPath("fake_accumulator");
+    for (const auto& arguments : {std::vector<std::string>{"info", "--verbose", plugin},
+                                  std::vector<std::string>{"-v", "info", plugin},
+                                  std::vector<std::string>{"--verbose", "-v", "info", plugin}}) {
+        const HostRun run = runHost(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments[0] << run.err;
+        EXPECT_NE(run.err.find("brisolen-host: request 1 "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("-> 2400"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("0 automation report(s) received"), std::string::npos) << run.err;
+    }
 }
 
 struct UsageCase {
@@ -49,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UsageCase{{"transmogrify", "x.so"}, "unknown command transmogrify"},
         UsageCase{{"--frobnicate"}, "unknown option --frobnicate"},
+        UsageCase{{"-v", "--frobnicate", "info", "x.so"}, "unknown option --frobnicate"},
+        UsageCase{{"-v"}, "no command given"},
         UsageCase{{"process", "p.so", "in.wav", "out.wav", "--gain", "2"}, "unknown option --gain"},
         UsageCase{{"bench", "p.so", "--accumulate"}, "unknown option --accumulate"},
         UsageCase{{"info"}, "info needs exactly one argument"},

@@ -1,4 +1,6 @@
-// A plug-in that crashes in its first processing call, after the host has started its output.
+// A plug-in that ends the process in its first processing call, after the host has started its
+// output. BRISOLEN_FAKE_CRASH chooses how: abort (the default), segv (a write through a null
+// pointer) or exit (a call of exit(0), as some libraries do on errors they cannot handle).
 #include "FakePlugin.h"
 
 namespace {
@@ -12,6 +14,13 @@ HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValu
 }
 
 void crash(HostRecord*, float**, float**, std::int32_t) {
+    const char* how = std::getenv("BRISOLEN_FAKE_CRASH");
+    if (how != nullptr && std::strcmp(how, "segv") == 0) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    } else if (how != nullptr && std::strcmp(how, "exit") == 0) {
+        std::exit(0);
+    }
     std::abort();
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -85,7 +86,8 @@ HostRun runHost(const std::vector<std::string>& arguments,
     return run;
 }
 
-HostRun runHostOnTerminal(const std::vector<std::string>& arguments) {
+HostRun runHostOnTerminal(const std::vector<std::string>& arguments,
+                          const std::string& interruptOn) {
     ScratchDirectory capture;
     const std::string outPath = captureFile(capture.path(), "stdout");
     int terminal = -1;
@@ -109,8 +111,13 @@ HostRun runHostOnTerminal(const std::vector<std::string>& arguments) {
     // Read while the host runs: a full terminal buffer would block it. The read fails once the
     // host has exited and closed its side.
     char buffer[4096];
+    bool interrupted = interruptOn.empty();
     for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
         run.err.append(buffer, static_cast<std::size_t>(got));
+        if (!interrupted && run.err.find(interruptOn) != std::string::npos) {
+            kill(child, SIGINT);
+            interrupted = true;
+        }
     }
     close(terminal);
     run.exitCode = waitForExit(child);
