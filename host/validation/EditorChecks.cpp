@@ -1,6 +1,7 @@
 // The editor as a host drives it: rectangle, open and close, idle calls at display rates, and
 // opening or idling while audio and automation run on other threads.
 #include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "host/validation/BackgroundProcessing.h"
 #include "host/validation/Check.h"
 #include "host/validation/EditorSession.h"
@@ -22,9 +23,13 @@ public:
     ManualClock& operator=(const ManualClock&) = delete;
 };
 
-void requireEditor(const PluginInstance& plugin) {
+void requireEditor(const CheckContext& context, const PluginInstance& plugin) {
     if (!announcesEditor(plugin)) {
         throw CheckSkipped("the plug-in announces no editor");
+    }
+    if (!context.library.carriesWindowLayer()) {
+        throw CheckSkipped("the editor does not draw through the host's window layer; it needs a "
+                           "window of the display system, which the host cannot give it");
     }
 }
 
@@ -46,22 +51,24 @@ void idleAt(EditorSession& editor, int hertz, int calls) {
     }
 }
 
+// A rectangle given before the editor opens stays the same once open; a plug-in may also give
+// it only once open, as hosts accept.
 void rectangleBeforeOpen(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
-    const EditorRect before = editorRectangle(plugin);
+    requireEditor(context, plugin);
+    const std::optional<EditorRect> before = askEditorRectangle(plugin);
     {
         EditorSession editor(plugin);
         const EditorRect open = editorRectangle(plugin);
-        require(open.left == before.left && open.top == before.top && open.right == before.right &&
-                    open.bottom == before.bottom,
+        require(!before || (open.left == before->left && open.top == before->top &&
+                            open.right == before->right && open.bottom == before->bottom),
                 "the editor rectangle changed when the editor opened");
     }
 }
 
 void openAndCloseTwice(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    requireEditor(context, plugin);
     const ManualClock clock;
     std::vector<layerdriver::LiveCounts> afterClose;
     const layerdriver::LiveCounts before = layerdriver::liveCounts();
@@ -83,7 +90,7 @@ void openAndCloseTwice(CheckContext& context) {
 
 void idleAtDisplayRates(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    requireEditor(context, plugin);
     const ManualClock clock;
     EditorSession editor(plugin);
     for (const int hertz : {15, 60}) {
@@ -106,7 +113,7 @@ void idleAtDisplayRates(CheckContext& context) {
 
 void openWhileAudioRuns(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    requireEditor(context, plugin);
     const ManualClock clock;
     plugin.startAudio(44100.0, 256);
     BackgroundProcessing audio(plugin, 256, context.random());
@@ -119,7 +126,7 @@ void openWhileAudioRuns(CheckContext& context) {
 
 void parametersFromThreadWhileIdling(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    requireEditor(context, plugin);
     if (!plugin.canChangeParameters() || plugin.parameterCount() == 0) {
         throw CheckSkipped("the plug-in has no parameters to change");
     }

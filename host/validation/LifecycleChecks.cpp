@@ -1,5 +1,6 @@
 // Loading the library and creating, opening and closing instances, alone and in numbers.
 #include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "host/validation/Check.h"
 
 #include <algorithm>
@@ -45,6 +46,11 @@ void requireSaneRecord(const HostRecord& record) {
             "the record offers no processing entry");
     require((record.capabilityFlags & flagOverwrite) == 0 || record.overwriteEntry != nullptr,
             "the overwrite flag is set but the overwrite entry is missing");
+}
+
+// The library is loaded before a check starts; this one only confirms what the loader found.
+void loadLibrary(CheckContext& context) {
+    require(context.library.mainEntry() != nullptr, "the library has no entry function");
 }
 
 // The first instance of a freshly loaded library: its module-wide state starts here.
@@ -93,6 +99,7 @@ void manyInSequence(CheckContext& context) {
 
 std::vector<Check> lifecycleChecks() {
     return {
+        {loadCheckName, loadLibrary},
         {"lifecycle.cold", coldStart},
         {"lifecycle.warm", warmStart},
         {"lifecycle.many-at-once", manyAtOnce},

@@ -1,6 +1,10 @@
 // The process's locale belongs to the host: a plug-in must not change it, and its texts must not
-// depend on it (a comma as decimal point would turn its numbers into other numbers).
+// depend on it (a comma as decimal point would turn its numbers into other numbers). Texts are
+// asked here with room to spare, and a missing editor only leaves out the editor's calls: a text
+// that is too long or a missing rectangle is other checks' to report, and must not keep these
+// from testing the locale.
 #include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/Check.h"
 #include "host/validation/EditorSession.h"
@@ -14,6 +18,13 @@
 namespace validation {
 
 namespace {
+
+// A text asked with far more room than the host's usual buffer, and read up to its terminator or
+// the end of the buffer.
+std::string askRoomyText(PluginInstance& plugin, const std::string&, std::int32_t opcode,
+                         std::int32_t index = 0) {
+    return plugin.askText(opcode, index).text;
+}
 
 struct LocaleState {
     std::string names;
@@ -33,20 +44,18 @@ using Step = std::pair<std::string, std::function<void()>>;
 
 std::vector<Step> textSteps(PluginInstance& plugin) {
     std::vector<Step> steps;
-    for (const auto& [name, opcode, size] :
-         {std::tuple{"effect name", Opcode::effectName, TextSize::effectName},
-          std::tuple{"vendor name", Opcode::vendorName, TextSize::vendorName},
-          std::tuple{"product name", Opcode::productName, TextSize::productName},
-          std::tuple{"program name", Opcode::programName, TextSize::programName}}) {
-        steps.emplace_back(name, [&plugin, name = name, opcode = opcode, size = size] {
-            askGuardedText(plugin, name, opcode, size);
-        });
+    for (const auto& [name, opcode] : {std::pair{"effect name", Opcode::effectName},
+                                       std::pair{"vendor name", Opcode::vendorName},
+                                       std::pair{"product name", Opcode::productName},
+                                       std::pair{"program name", Opcode::programName}}) {
+        steps.emplace_back(
+            name, [&plugin, name = name, opcode = opcode] { askRoomyText(plugin, name, opcode); });
     }
     for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
         steps.emplace_back("texts of parameter " + std::to_string(index), [&plugin, index] {
-            askGuardedText(plugin, "title", Opcode::parameterTitle, TextSize::parameter, index);
-            askGuardedText(plugin, "unit", Opcode::parameterUnit, TextSize::parameter, index);
-            askGuardedText(plugin, "value text", Opcode::parameterText, TextSize::parameter, index);
+            askRoomyText(plugin, "title", Opcode::parameterTitle, index);
+            askRoomyText(plugin, "unit", Opcode::parameterUnit, index);
+            askRoomyText(plugin, "value text", Opcode::parameterText, index);
         });
         if (plugin.canChangeParameters()) {
             steps.emplace_back("change of parameter " + std::to_string(index),
@@ -74,12 +83,13 @@ std::vector<Step> audioSteps(PluginInstance& plugin, std::unique_ptr<AudioBuffer
     return steps;
 }
 
-std::vector<Step> editorSteps(PluginInstance& plugin, std::unique_ptr<EditorSession>& editor) {
-    if (!announcesEditor(plugin)) {
+std::vector<Step> editorSteps(PluginInstance& plugin, const PluginLibrary& library,
+                              std::unique_ptr<EditorSession>& editor) {
+    if (!announcesEditor(plugin) || !library.carriesWindowLayer()) {
         return {};
     }
     return {
-        {"editor rectangle", [&plugin] { editorRectangle(plugin); }},
+        {"editor rectangle", [&plugin] { askEditorRectangle(plugin); }},
         {"editor open", [&plugin, &editor] { editor = std::make_unique<EditorSession>(plugin); }},
         {"editor idle", [&editor] { editor->idle(); }},
         {"editor close", [&editor] { editor.reset(); }},
@@ -99,7 +109,8 @@ void localeUnchanged(CheckContext& context) {
     std::unique_ptr<AudioBuffers> buffers;
     std::unique_ptr<EditorSession> editor;
     std::vector<Step> steps = textSteps(*plugin);
-    for (auto&& more : {audioSteps(*plugin, buffers), editorSteps(*plugin, editor)}) {
+    for (auto&& more :
+         {audioSteps(*plugin, buffers), editorSteps(*plugin, context.library, editor)}) {
         steps.insert(steps.end(), more.begin(), more.end());
     }
     for (const auto& [call, run] : steps) {
@@ -115,22 +126,19 @@ void localeUnchanged(CheckContext& context) {
 std::vector<std::string> allTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
     std::vector<std::string> texts{
-        askGuardedText(plugin, "effect name", Opcode::effectName, TextSize::effectName),
-        askGuardedText(plugin, "vendor name", Opcode::vendorName, TextSize::vendorName),
-        askGuardedText(plugin, "product name", Opcode::productName, TextSize::productName),
-        askGuardedText(plugin, "program name", Opcode::programName, TextSize::programName),
+        askRoomyText(plugin, "effect name", Opcode::effectName),
+        askRoomyText(plugin, "vendor name", Opcode::vendorName),
+        askRoomyText(plugin, "product name", Opcode::productName),
+        askRoomyText(plugin, "program name", Opcode::programName),
     };
     for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
-        texts.push_back(
-            askGuardedText(plugin, "title", Opcode::parameterTitle, TextSize::parameter, index));
-        texts.push_back(
-            askGuardedText(plugin, "unit", Opcode::parameterUnit, TextSize::parameter, index));
+        texts.push_back(askRoomyText(plugin, "title", Opcode::parameterTitle, index));
+        texts.push_back(askRoomyText(plugin, "unit", Opcode::parameterUnit, index));
         for (const float value : {0.0f, 0.25f, 0.5f, 0.333f, 0.9f, 1.0f}) {
             if (plugin.canChangeParameters()) {
                 plugin.changeParameter(index, value);
             }
-            texts.push_back(askGuardedText(plugin, "value text", Opcode::parameterText,
-                                           TextSize::parameter, index));
+            texts.push_back(askRoomyText(plugin, "value text", Opcode::parameterText, index));
         }
     }
     return texts;

@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace validation {
 
@@ -92,9 +93,64 @@ std::array<std::int32_t, 5> indexesOutside(std::int32_t count) {
     return {-1, INT_MIN, count, count + 1, INT_MAX};
 }
 
-void outOfRangeParameters(PluginInstance& plugin) {
+// Whether the text for an index in the range fits its buffer.
+bool fitsInRange(PluginInstance& plugin, std::int32_t opcode, std::size_t size, std::int32_t index,
+                 std::intptr_t value) {
+    GuardedText text(size);
+    plugin.send(opcode, index, value, text.data());
+    return text.fault().empty();
+}
+
+// The buffer for an index outside the range: the host's usual size, or none to check when the
+// plug-in damages that buffer for an index in the range as well. That fault is the other text
+// checks' to report; here the question is only whether an index outside the range is handled as
+// safely as one inside.
+using TextRoom = std::optional<std::size_t>;
+
+TextRoom roomFor(PluginInstance& plugin, std::int32_t opcode, std::size_t usual,
+                 std::intptr_t value = 0) {
+    return fitsInRange(plugin, opcode, usual, 0, value) ? TextRoom(usual) : std::nullopt;
+}
+
+struct OutOfRangeRooms {
+    TextRoom title = TextSize::parameter;
+    TextRoom unit = TextSize::parameter;
+    TextRoom valueText = TextSize::parameter;
+    TextRoom programName = TextSize::programName;
+    TextRoom currentProgramName = TextSize::programName;
+
+    explicit OutOfRangeRooms(PluginInstance& plugin) {
+        if (plugin.parameterCount() > 0) {
+            title = roomFor(plugin, Opcode::parameterTitle, TextSize::parameter);
+            unit = roomFor(plugin, Opcode::parameterUnit, TextSize::parameter);
+            valueText = roomFor(plugin, Opcode::parameterText, TextSize::parameter);
+        }
+        if (plugin.programCount() > 0) {
+            programName = roomFor(plugin, Opcode::programNameAt, TextSize::programName, -1);
+            currentProgramName = roomFor(plugin, Opcode::programName, TextSize::programName);
+        }
+    }
+};
+
+void askText(PluginInstance& plugin, const std::string& what, std::int32_t opcode, TextRoom room,
+             std::int32_t index, std::intptr_t value = 0) {
+    if (room) {
+        askGuardedText(plugin, what, opcode, *room, index, value);
+    } else {
+        plugin.askText(opcode, index, value);
+    }
+}
+
+void askParameterTexts(PluginInstance& plugin, const OutOfRangeRooms& rooms, std::int32_t index) {
+    askText(plugin, parameterWhat("title", index), Opcode::parameterTitle, rooms.title, index);
+    askText(plugin, parameterWhat("unit", index), Opcode::parameterUnit, rooms.unit, index);
+    askText(plugin, parameterWhat("value text", index), Opcode::parameterText, rooms.valueText,
+            index);
+}
+
+void outOfRangeParameters(PluginInstance& plugin, const OutOfRangeRooms& rooms) {
     for (const std::int32_t index : indexesOutside(plugin.parameterCount())) {
-        askParameterTexts(plugin, index);
+        askParameterTexts(plugin, rooms, index);
         if (plugin.canChangeParameters()) {
             plugin.changeParameter(index, 0.5f);
         }
@@ -103,25 +159,28 @@ void outOfRangeParameters(PluginInstance& plugin) {
             require(std::isfinite(value), "parameter " + std::to_string(index) +
                                               " outside the range reads as a non-finite value");
         }
-        askParameterTexts(plugin, 0);
+        if (plugin.parameterCount() > 0) {
+            askParameterTexts(plugin, rooms, 0);
+        }
     }
 }
 
-void outOfRangePrograms(PluginInstance& plugin) {
+void outOfRangePrograms(PluginInstance& plugin, const OutOfRangeRooms& rooms) {
     for (const std::int32_t index : indexesOutside(plugin.programCount())) {
-        askGuardedText(plugin, programWhat("name of program", index), Opcode::programNameAt,
-                       TextSize::programName, index, -1);
+        askText(plugin, programWhat("name of program", index), Opcode::programNameAt,
+                rooms.programName, index, -1);
         plugin.send(Opcode::selectProgram, 0, index);
-        askGuardedText(plugin, programWhat("current name after selecting program", index),
-                       Opcode::programName, TextSize::programName);
+        askText(plugin, programWhat("current name after selecting program", index),
+                Opcode::programName, rooms.currentProgramName, 0);
         plugin.send(Opcode::currentProgram);
     }
 }
 
 void outOfRangeIndexes(CheckContext& context) {
     PluginInstance plugin(context.library);
-    outOfRangeParameters(plugin);
-    outOfRangePrograms(plugin);
+    const OutOfRangeRooms rooms(plugin);
+    outOfRangeParameters(plugin, rooms);
+    outOfRangePrograms(plugin, rooms);
 }
 
 } // namespace
