@@ -1,6 +1,7 @@
 // USER32 calls for window classes, windows, messages and painting.
 #include "platform/objects/BuiltInClasses.h"
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -147,8 +148,7 @@ ATOM RegisterClassA(const WNDCLASSA* description) {
     if (!description || !validName(description->lpszClassName) || !description->lpfnWndProc) {
         return 0;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const std::string key = classKey(lowerCase(description->lpszClassName), description->hInstance);
     if (layer.classes.count(key)) {
         return 0;
@@ -170,8 +170,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     if (!validName(className)) {
         return FALSE;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     auto found = layer.classes.find(classKey(lowerCase(className), instance));
     if (found == layer.classes.end() || found->second.windowCount > 0 || found->second.builtIn) {
         return FALSE;
@@ -186,8 +185,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!validName(className)) {
         return nullptr;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     WindowClass* windowClass = findClass(layer, className, instance);
     const bool child = (style & WS_CHILD) != 0;
     Window* parentWindow = layer.window(parent);
@@ -249,9 +247,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 }
 
 BOOL DestroyWindow(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window || window->destroying) {
         return FALSE;
     }
@@ -278,15 +274,12 @@ BOOL DestroyWindow(HWND handle) {
 }
 
 BOOL IsWindow(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.window(handle) ? TRUE : FALSE;
 }
 
 LONG_PTR GetWindowLongPtrA(HWND handle, int index) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return 0;
     }
@@ -311,9 +304,7 @@ LONG_PTR GetWindowLongPtrA(HWND handle, int index) {
 }
 
 LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return 0;
     }
@@ -358,8 +349,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
     case WM_NCCREATE: {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
+        auto [layer, guard] = lockLayer();
         if (Window* window = layer.window(handle); window && create && create->lpszName) {
             window->text.assign(create->lpszName, strnlen(create->lpszName, maxWindowTextLength));
         }
@@ -367,9 +357,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_SETTEXT: {
         const auto* text = reinterpret_cast<const char*>(lParam);
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
-        Window* window = layer.window(handle);
+        auto [layer, guard, window] = lockWindow(handle);
         if (!window) {
             return FALSE;
         }
@@ -378,9 +366,7 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_GETTEXT: {
         auto* out = reinterpret_cast<char*>(lParam);
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
-        Window* window = layer.window(handle);
+        auto [layer, guard, window] = lockWindow(handle);
         if (!window || !out || wParam == 0) {
             return 0;
         }
@@ -390,15 +376,11 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         return LRESULT(copied);
     }
     case WM_GETTEXTLENGTH: {
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
-        Window* window = layer.window(handle);
+        auto [layer, guard, window] = lockWindow(handle);
         return window ? LRESULT(window->text.size()) : 0;
     }
     case WM_ERASEBKGND: {
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
-        Window* window = layer.window(handle);
+        auto [layer, guard, window] = lockWindow(handle);
         DeviceContext* context = layer.dc(reinterpret_cast<HDC>(wParam));
         if (!window || !context || !window->classBrush) {
             return 0;
@@ -443,14 +425,12 @@ BOOL SetWindowTextA(HWND handle, LPCSTR text) {
 }
 
 LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return callProcedure(guard, handleValue(handle), message, wParam, lParam);
 }
 
 BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     if ((handle && !layer.window(handle)) || layer.queue.size() >= maxQueueLength) {
         return FALSE;
     }
@@ -464,8 +444,7 @@ BOOL PeekMessageA(LPMSG message, HWND handle, UINT filterMin, UINT filterMax, UI
     if (!message) {
         return FALSE;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const uintptr_t filter = handleValue(handle);
     for (auto queued = layer.queue.begin(); queued != layer.queue.end(); ++queued) {
         if ((filter && handleValue(queued->hwnd) != filter) ||
@@ -499,15 +478,13 @@ LRESULT DispatchMessageA(const MSG* message) {
     if (!message || !message->hwnd) {
         return 0;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return callProcedure(guard, handleValue(message->hwnd), message->message, message->wParam,
                          message->lParam);
 }
 
 BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     PixelRect area;
     if (rect) {
         area = {rect->left, rect->top, rect->right, rect->bottom};
@@ -527,9 +504,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
 }
 
 BOOL ValidateRect(HWND handle, const RECT* rect) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return FALSE;
     }
@@ -547,9 +522,7 @@ BOOL ValidateRect(HWND handle, const RECT* rect) {
 }
 
 BOOL UpdateWindow(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return FALSE;
     }
@@ -560,9 +533,7 @@ BOOL UpdateWindow(HWND handle) {
 }
 
 BOOL GetUpdateRect(HWND handle, LPRECT rect, BOOL erase) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return FALSE;
     }
@@ -581,9 +552,7 @@ BOOL GetUpdateRect(HWND handle, LPRECT rect, BOOL erase) {
 }
 
 HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window || !paint) {
         return nullptr;
     }
@@ -611,8 +580,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
 }
 
 BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     if (!paint) {
         return FALSE;
     }
@@ -628,8 +596,7 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
 }
 
 HDC GetDC(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     if (!handle) {
         return asHandle<HDC>(layer.createDeviceContext(DeviceContext::Target::screen, 0));
     }
@@ -641,9 +608,7 @@ HDC GetDC(HWND handle) {
 }
 
 int ReleaseDC(HWND, HDC dc) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context || context->target == DeviceContext::Target::memory) {
         return 0;
     }
