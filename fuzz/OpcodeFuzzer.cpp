@@ -34,17 +34,17 @@ HostValue answerRequest(HostRecord*, std::int32_t opcode, std::int32_t, HostValu
 // Room each text opcode may use: at least what the interface promises the plug-in.
 std::size_t textRoom(std::int32_t opcode) {
     switch (opcode) {
-    case 5:
-    case 29:
+    case opcodes::programName:
+    case opcodes::programNameAt:
         return 24;
-    case 6:
-    case 7:
-    case 8:
+    case opcodes::parameterUnit:
+    case opcodes::parameterText:
+    case opcodes::parameterTitle:
         return 9;
-    case 45:
+    case opcodes::effectName:
         return 32;
-    case 47:
-    case 48:
+    case opcodes::vendorName:
+    case opcodes::productName:
         return 64;
     default:
         return 256;
