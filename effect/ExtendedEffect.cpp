@@ -102,8 +102,23 @@ HostValue ExtendedEffect::dispatchExtended(std::int32_t opcode, std::int32_t ind
     case opcodes::blockSizeAndRate:
     case opcodes::bypass:
         return dispatchProcessingSetup(opcode, value, data, opt);
-    default:
+    case opcodes::effectName:
+    case opcodes::errorText:
+    case opcodes::vendorName:
+    case opcodes::productName:
+    case opcodes::vendorVersion:
+    case opcodes::vendorRequest:
+    case opcodes::capability:
+    case opcodes::tailLength:
+    case opcodes::idle:
+    case opcodes::icon:
+    case opcodes::moveView:
+    case opcodes::parameterProperties:
+    case opcodes::needsKeys:
+    case opcodes::interfaceVersion:
         return dispatchInformationAndView(opcode, index, value, data, opt);
+    default:
+        return 0;
     }
 }
 
