@@ -4,6 +4,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectFactory.h"
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "fuzz/HostSession.h"
 #include "platform/ModuleHandle.h"
 
@@ -20,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap(); // the effect could not be built with memory to spare
     }
     HostRecord* record = effect->hostRecord();
-    record->opcodeEntry(record, 0, 0, 0, nullptr, 0.0f);
+    record->opcodeEntry(record, opcodes::open, 0, 0, nullptr, 0.0f);
     FuzzedDataProvider input(data, size);
     {
         fuzzsession::HostSession session(input, record, fuzzsession::EditorActions::included);
         session.run();
     }
-    record->opcodeEntry(record, 1, 0, 0, nullptr, 0.0f);
+    record->opcodeEntry(record, opcodes::close, 0, 0, nullptr, 0.0f);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectFactory.h"
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "fuzz/HostSession.h"
 #include "midside/MidSideProcessor.h"
 #include "platform/ModuleHandle.h"
@@ -17,16 +18,6 @@
 #include <memory>
 
 namespace {
-
-constexpr std::int32_t opcodeOpen = 0;
-constexpr std::int32_t opcodeClose = 1;
-constexpr std::int32_t opcodeSelectProgram = 2;
-constexpr std::int32_t opcodeCurrentProgram = 3;
-constexpr std::int32_t opcodeRenameProgram = 4;
-constexpr std::int32_t opcodeProgramName = 5;
-constexpr std::int32_t opcodeSampleRate = 10;
-constexpr std::int32_t opcodeBlockSize = 11;
-constexpr std::int32_t opcodeAudioSwitch = 12;
 
 // Everything about an instance that an input can change and the next input could notice.
 struct InstanceState {
@@ -45,8 +36,8 @@ struct InstanceState {
         std::memcpy(state.record.data(), record, sizeof(HostRecord));
         state.sampleRate = effect.sampleRateValue();
         state.blockSize = effect.blockSizeValue();
-        state.program = record->opcodeEntry(record, opcodeCurrentProgram, 0, 0, nullptr, 0.0f);
-        record->opcodeEntry(record, opcodeProgramName, 0, 0, state.programName.data(), 0.0f);
+        state.program = record->opcodeEntry(record, opcodes::currentProgram, 0, 0, nullptr, 0.0f);
+        record->opcodeEntry(record, opcodes::programName, 0, 0, state.programName.data(), 0.0f);
         for (std::int32_t index = 0; index < record->parameterCount; ++index) {
             state.parameters.push_back(record->parameterValueEntry(record, index));
         }
@@ -74,16 +65,16 @@ public:
         const auto send = [host](std::int32_t opcode, HostValue value, void* data, float opt) {
             host->opcodeEntry(host, opcode, 0, value, data, opt);
         };
-        send(opcodeAudioSwitch, 0, nullptr, 0.0f);
-        send(opcodeSelectProgram, fresh.program, nullptr, 0.0f);
+        send(opcodes::audioSwitch, 0, nullptr, 0.0f);
+        send(opcodes::selectProgram, fresh.program, nullptr, 0.0f);
         std::array<char, 24> name = fresh.programName;
-        send(opcodeRenameProgram, 0, name.data(), 0.0f);
+        send(opcodes::renameProgram, 0, name.data(), 0.0f);
         for (std::size_t index = 0; index < fresh.parameters.size(); ++index) {
             host->changeParameterEntry(host, static_cast<std::int32_t>(index),
                                        fresh.parameters[index]);
         }
-        send(opcodeSampleRate, 0, nullptr, fresh.sampleRate);
-        send(opcodeBlockSize, fresh.blockSize, nullptr, 0.0f);
+        send(opcodes::sampleRate, 0, nullptr, fresh.sampleRate);
+        send(opcodes::blockSize, fresh.blockSize, nullptr, 0.0f);
         if (!(InstanceState::of(*effect) == fresh)) {
             destroy();
             create();
@@ -97,13 +88,13 @@ private:
             __builtin_trap(); // the effect could not be built with memory to spare
         }
         HostRecord* host = effect->hostRecord();
-        host->opcodeEntry(host, opcodeOpen, 0, 0, nullptr, 0.0f);
+        host->opcodeEntry(host, opcodes::open, 0, 0, nullptr, 0.0f);
         fresh = InstanceState::of(*effect);
     }
 
     void destroy() {
         HostRecord* host = effect->hostRecord();
-        host->opcodeEntry(host, opcodeClose, 0, 0, nullptr, 0.0f);
+        host->opcodeEntry(host, opcodes::close, 0, 0, nullptr, 0.0f);
         effect = nullptr;
     }
 

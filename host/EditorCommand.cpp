@@ -29,7 +29,7 @@ public:
             throw HostError("could not create a " + std::to_string(size.width) + "x" +
                             std::to_string(size.height) + " window for the editor");
         }
-        plugin.send(Opcode::editorOpen, 0, 0, window);
+        plugin.send(opcodes::editorOpen, 0, 0, window);
         layerdriver::pumpMessages();
     }
 
@@ -40,12 +40,12 @@ public:
     OpenEditor(const OpenEditor&) = delete;
     OpenEditor& operator=(const OpenEditor&) = delete;
     ~OpenEditor() {
-        plugin.send(Opcode::editorClose);
+        plugin.send(opcodes::editorClose);
         DestroyWindow(window);
     }
 
     void idle() {
-        plugin.send(Opcode::editorIdle);
+        plugin.send(opcodes::editorIdle);
         layerdriver::pumpMessages();
     }
 
@@ -87,7 +87,7 @@ constexpr int provisionalHeight = 480;
 // The editor's size, when the plug-in gives a usable one.
 std::optional<EditorSize> editorSize(PluginInstance& plugin) {
     EditorRect* rect = nullptr;
-    plugin.send(Opcode::editorRect, 0, 0, &rect);
+    plugin.send(opcodes::editorRect, 0, 0, &rect);
     if (rect == nullptr) {
         return std::nullopt;
     }

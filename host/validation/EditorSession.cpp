@@ -27,7 +27,7 @@ bool announcesEditor(const PluginInstance& plugin) {
 
 std::optional<EditorRect> askEditorRectangle(PluginInstance& plugin) {
     EditorRect* rect = nullptr;
-    plugin.send(Opcode::editorRect, 0, 0, &rect);
+    plugin.send(opcodes::editorRect, 0, 0, &rect);
     if (rect == nullptr || !usable(*rect)) {
         return std::nullopt;
     }
@@ -36,7 +36,7 @@ std::optional<EditorRect> askEditorRectangle(PluginInstance& plugin) {
 
 EditorRect editorRectangle(PluginInstance& plugin) {
     EditorRect* rect = nullptr;
-    plugin.send(Opcode::editorRect, 0, 0, &rect);
+    plugin.send(opcodes::editorRect, 0, 0, &rect);
     require(rect != nullptr, "the editor-rectangle opcode handed out no rectangle");
     const int width = rect->right - rect->left;
     const int height = rect->bottom - rect->top;
@@ -53,7 +53,7 @@ EditorSession::EditorSession(PluginInstance& plugin) : plugin(plugin), window(nu
     window = layerdriver::createHostWindow(0, 0, width, height);
     require(window != nullptr, "the host could not create a window for the editor");
     const std::size_t windowsBefore = layerdriver::liveCounts().windows;
-    plugin.send(Opcode::editorOpen, 0, 0, window);
+    plugin.send(opcodes::editorOpen, 0, 0, window);
     layerdriver::pumpMessages();
     std::string fault;
     if (layerdriver::liveCounts().windows <= windowsBefore) {
@@ -68,20 +68,20 @@ EditorSession::EditorSession(PluginInstance& plugin) : plugin(plugin), window(nu
         }
     }
     if (!fault.empty()) {
-        plugin.send(Opcode::editorClose);
+        plugin.send(opcodes::editorClose);
         DestroyWindow(window);
         throw CheckFailure(fault);
     }
 }
 
 EditorSession::~EditorSession() {
-    plugin.send(Opcode::editorClose);
+    plugin.send(opcodes::editorClose);
     layerdriver::pumpMessages();
     DestroyWindow(window);
 }
 
 void EditorSession::idle() {
-    plugin.send(Opcode::editorIdle);
+    plugin.send(opcodes::editorIdle);
     layerdriver::pumpMessages();
 }
 

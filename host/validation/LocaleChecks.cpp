@@ -44,18 +44,18 @@ using Step = std::pair<std::string, std::function<void()>>;
 
 std::vector<Step> textSteps(PluginInstance& plugin) {
     std::vector<Step> steps;
-    for (const auto& [name, opcode] : {std::pair{"effect name", Opcode::effectName},
-                                       std::pair{"vendor name", Opcode::vendorName},
-                                       std::pair{"product name", Opcode::productName},
-                                       std::pair{"program name", Opcode::programName}}) {
+    for (const auto& [name, opcode] : {std::pair{"effect name", opcodes::effectName},
+                                       std::pair{"vendor name", opcodes::vendorName},
+                                       std::pair{"product name", opcodes::productName},
+                                       std::pair{"program name", opcodes::programName}}) {
         steps.emplace_back(
             name, [&plugin, name = name, opcode = opcode] { askRoomyText(plugin, name, opcode); });
     }
     for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
         steps.emplace_back("texts of parameter " + std::to_string(index), [&plugin, index] {
-            askRoomyText(plugin, "title", Opcode::parameterTitle, index);
-            askRoomyText(plugin, "unit", Opcode::parameterUnit, index);
-            askRoomyText(plugin, "value text", Opcode::parameterText, index);
+            askRoomyText(plugin, "title", opcodes::parameterTitle, index);
+            askRoomyText(plugin, "unit", opcodes::parameterUnit, index);
+            askRoomyText(plugin, "value text", opcodes::parameterText, index);
         });
         if (plugin.canChangeParameters()) {
             steps.emplace_back("change of parameter " + std::to_string(index),
@@ -67,9 +67,9 @@ std::vector<Step> textSteps(PluginInstance& plugin) {
 
 std::vector<Step> audioSteps(PluginInstance& plugin, std::unique_ptr<AudioBuffers>& buffers) {
     std::vector<Step> steps{
-        {"sample rate", [&plugin] { plugin.send(Opcode::sampleRate, 0, 0, nullptr, 48000.0f); }},
-        {"block size", [&plugin] { plugin.send(Opcode::blockSize, 0, 256); }},
-        {"audio on", [&plugin] { plugin.send(Opcode::audioSwitch, 0, 1); }},
+        {"sample rate", [&plugin] { plugin.send(opcodes::sampleRate, 0, 0, nullptr, 48000.0f); }},
+        {"block size", [&plugin] { plugin.send(opcodes::blockSize, 0, 256); }},
+        {"audio on", [&plugin] { plugin.send(opcodes::audioSwitch, 0, 1); }},
     };
     for (const Entry entry : offeredEntries(plugin)) {
         steps.emplace_back(std::string(entryName(entry)) + " entry", [&plugin, &buffers, entry] {
@@ -79,7 +79,7 @@ std::vector<Step> audioSteps(PluginInstance& plugin, std::unique_ptr<AudioBuffer
             process(plugin, entry, *buffers, 256);
         });
     }
-    steps.emplace_back("audio off", [&plugin] { plugin.send(Opcode::audioSwitch, 0, 0); });
+    steps.emplace_back("audio off", [&plugin] { plugin.send(opcodes::audioSwitch, 0, 0); });
     return steps;
 }
 
@@ -126,19 +126,19 @@ void localeUnchanged(CheckContext& context) {
 std::vector<std::string> allTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
     std::vector<std::string> texts{
-        askRoomyText(plugin, "effect name", Opcode::effectName),
-        askRoomyText(plugin, "vendor name", Opcode::vendorName),
-        askRoomyText(plugin, "product name", Opcode::productName),
-        askRoomyText(plugin, "program name", Opcode::programName),
+        askRoomyText(plugin, "effect name", opcodes::effectName),
+        askRoomyText(plugin, "vendor name", opcodes::vendorName),
+        askRoomyText(plugin, "product name", opcodes::productName),
+        askRoomyText(plugin, "program name", opcodes::programName),
     };
     for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
-        texts.push_back(askRoomyText(plugin, "title", Opcode::parameterTitle, index));
-        texts.push_back(askRoomyText(plugin, "unit", Opcode::parameterUnit, index));
+        texts.push_back(askRoomyText(plugin, "title", opcodes::parameterTitle, index));
+        texts.push_back(askRoomyText(plugin, "unit", opcodes::parameterUnit, index));
         for (const float value : {0.0f, 0.25f, 0.5f, 0.333f, 0.9f, 1.0f}) {
             if (plugin.canChangeParameters()) {
                 plugin.changeParameter(index, value);
             }
-            texts.push_back(askRoomyText(plugin, "value text", Opcode::parameterText, index));
+            texts.push_back(askRoomyText(plugin, "value text", opcodes::parameterText, index));
         }
     }
     return texts;

@@ -14,8 +14,6 @@ namespace validation {
 
 namespace {
 
-constexpr std::int32_t opcodeRenameProgram = 4;
-constexpr std::int32_t opcodeErrorText = 46;
 // Beyond this many parameters or programs only the first ones are asked.
 constexpr std::int32_t maxAsked = 1024;
 
@@ -24,20 +22,20 @@ std::string parameterWhat(const char* text, std::int32_t index) {
 }
 
 void askParameterTexts(PluginInstance& plugin, std::int32_t index) {
-    askGuardedText(plugin, parameterWhat("title", index), Opcode::parameterTitle,
+    askGuardedText(plugin, parameterWhat("title", index), opcodes::parameterTitle,
                    TextSize::parameter, index);
-    askGuardedText(plugin, parameterWhat("unit", index), Opcode::parameterUnit, TextSize::parameter,
-                   index);
-    askGuardedText(plugin, parameterWhat("value text", index), Opcode::parameterText,
+    askGuardedText(plugin, parameterWhat("unit", index), opcodes::parameterUnit,
+                   TextSize::parameter, index);
+    askGuardedText(plugin, parameterWhat("value text", index), opcodes::parameterText,
                    TextSize::parameter, index);
 }
 
 void identityTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
-    askGuardedText(plugin, "effect name", Opcode::effectName, TextSize::effectName);
-    askGuardedText(plugin, "error text", opcodeErrorText, TextSize::errorText);
-    askGuardedText(plugin, "vendor name", Opcode::vendorName, TextSize::vendorName);
-    askGuardedText(plugin, "product name", Opcode::productName, TextSize::productName);
+    askGuardedText(plugin, "effect name", opcodes::effectName, TextSize::effectName);
+    askGuardedText(plugin, "error text", opcodes::errorText, TextSize::errorText);
+    askGuardedText(plugin, "vendor name", opcodes::vendorName, TextSize::vendorName);
+    askGuardedText(plugin, "product name", opcodes::productName, TextSize::productName);
 }
 
 void parameterTexts(CheckContext& context) {
@@ -63,18 +61,18 @@ std::string programWhat(const char* text, std::int32_t index) {
 
 void renameCurrentProgram(PluginInstance& plugin, const std::string& name) {
     std::string copy = name;
-    plugin.send(opcodeRenameProgram, 0, 0, copy.data());
+    plugin.send(opcodes::renameProgram, 0, 0, copy.data());
 }
 
 void programTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
     const std::int32_t count = std::min(plugin.programCount(), maxAsked);
     for (std::int32_t index = 0; index < count; ++index) {
-        askGuardedText(plugin, programWhat("name of program", index), Opcode::programNameAt,
+        askGuardedText(plugin, programWhat("name of program", index), opcodes::programNameAt,
                        TextSize::programName, index, -1);
-        plugin.send(Opcode::selectProgram, 0, index);
+        plugin.send(opcodes::selectProgram, 0, index);
         askGuardedText(plugin, programWhat("name after selecting program", index),
-                       Opcode::programName, TextSize::programName);
+                       opcodes::programName, TextSize::programName);
     }
     if (count == 0) {
         return;
@@ -82,10 +80,10 @@ void programTexts(CheckContext& context) {
     // The longest name a host gives, then one longer than that, which the plug-in must cut or
     // refuse rather than store past its record.
     renameCurrentProgram(plugin, std::string(TextSize::programName - 1, 'N'));
-    askGuardedText(plugin, "name after renaming to 23 characters", Opcode::programName,
+    askGuardedText(plugin, "name after renaming to 23 characters", opcodes::programName,
                    TextSize::programName);
     renameCurrentProgram(plugin, std::string(200, 'L'));
-    askGuardedText(plugin, "name after renaming to 200 characters", Opcode::programName,
+    askGuardedText(plugin, "name after renaming to 200 characters", opcodes::programName,
                    TextSize::programName);
 }
 
@@ -121,13 +119,13 @@ struct OutOfRangeRooms {
 
     explicit OutOfRangeRooms(PluginInstance& plugin) {
         if (plugin.parameterCount() > 0) {
-            title = roomFor(plugin, Opcode::parameterTitle, TextSize::parameter);
-            unit = roomFor(plugin, Opcode::parameterUnit, TextSize::parameter);
-            valueText = roomFor(plugin, Opcode::parameterText, TextSize::parameter);
+            title = roomFor(plugin, opcodes::parameterTitle, TextSize::parameter);
+            unit = roomFor(plugin, opcodes::parameterUnit, TextSize::parameter);
+            valueText = roomFor(plugin, opcodes::parameterText, TextSize::parameter);
         }
         if (plugin.programCount() > 0) {
-            programName = roomFor(plugin, Opcode::programNameAt, TextSize::programName, -1);
-            currentProgramName = roomFor(plugin, Opcode::programName, TextSize::programName);
+            programName = roomFor(plugin, opcodes::programNameAt, TextSize::programName, -1);
+            currentProgramName = roomFor(plugin, opcodes::programName, TextSize::programName);
         }
     }
 };
@@ -142,9 +140,9 @@ void askText(PluginInstance& plugin, const std::string& what, std::int32_t opcod
 }
 
 void askParameterTexts(PluginInstance& plugin, const OutOfRangeRooms& rooms, std::int32_t index) {
-    askText(plugin, parameterWhat("title", index), Opcode::parameterTitle, rooms.title, index);
-    askText(plugin, parameterWhat("unit", index), Opcode::parameterUnit, rooms.unit, index);
-    askText(plugin, parameterWhat("value text", index), Opcode::parameterText, rooms.valueText,
+    askText(plugin, parameterWhat("title", index), opcodes::parameterTitle, rooms.title, index);
+    askText(plugin, parameterWhat("unit", index), opcodes::parameterUnit, rooms.unit, index);
+    askText(plugin, parameterWhat("value text", index), opcodes::parameterText, rooms.valueText,
             index);
 }
 
@@ -167,12 +165,12 @@ void outOfRangeParameters(PluginInstance& plugin, const OutOfRangeRooms& rooms) 
 
 void outOfRangePrograms(PluginInstance& plugin, const OutOfRangeRooms& rooms) {
     for (const std::int32_t index : indexesOutside(plugin.programCount())) {
-        askText(plugin, programWhat("name of program", index), Opcode::programNameAt,
+        askText(plugin, programWhat("name of program", index), opcodes::programNameAt,
                 rooms.programName, index, -1);
-        plugin.send(Opcode::selectProgram, 0, index);
+        plugin.send(opcodes::selectProgram, 0, index);
         askText(plugin, programWhat("current name after selecting program", index),
-                Opcode::programName, rooms.currentProgramName, 0);
-        plugin.send(Opcode::currentProgram);
+                opcodes::programName, rooms.currentProgramName, 0);
+        plugin.send(opcodes::currentProgram);
     }
 }
 

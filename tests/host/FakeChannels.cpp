@@ -1,11 +1,12 @@
 // A plug-in with FAKE_INPUTS inputs and FAKE_OUTPUTS outputs whose output k carries input
 // (k modulo FAKE_INPUTS) plus k, so a test can tell every output from every other.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 namespace {
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete record;
         return 1;
     }

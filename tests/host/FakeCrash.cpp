@@ -2,11 +2,12 @@
 // output. BRISOLEN_FAKE_CRASH chooses how: abort (the default), segv (a write through a null
 // pointer) or exit (a call of exit(0), as some libraries do on errors they cannot handle).
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 namespace {
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete record;
         return 1;
     }

@@ -2,6 +2,7 @@
 // main as well, which gives a record with another effect id, so a test can tell which one the
 // host called.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ constexpr std::int32_t idOfLongEntry = 0x4c6f6e67; // 'Long'
 constexpr std::int32_t idOfMain = 0x4d61696e;      // 'Main'
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete record;
         return 1;
     }

@@ -3,6 +3,7 @@
 // bad window and ends the process when its editor is opened.
 #include "FakePlugin.h"
 #include "effect/EditorBase.h"
+#include "effect/Opcodes.h"
 
 namespace {
 
@@ -11,13 +12,13 @@ EditorRect rectangle{0, 0, 60, 200};
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void* data,
                  float) {
     switch (opcode) {
-    case 1:
+    case opcodes::close:
         delete record;
         return 1;
-    case 13:
+    case opcodes::editorRect:
         *static_cast<EditorRect**>(data) = &rectangle;
         return 1;
-    case 14:
+    case opcodes::editorOpen:
         std::fprintf(stderr, "toolkit error: BadWindow (invalid Window parameter)\n");
         std::exit(1);
     default:

@@ -2,6 +2,7 @@
 // editor is open, which hosts accept: before that the rectangle opcode hands out nothing.
 #include "FakePlugin.h"
 #include "effect/EditorBase.h"
+#include "effect/Opcodes.h"
 #include "platform/win32.h"
 
 namespace {
@@ -36,16 +37,16 @@ HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValu
                  float) {
     Effect& effect = effectOf(record);
     switch (opcode) {
-    case 1:
+    case opcodes::close:
         delete &effect;
         return 1;
-    case 13:
+    case opcodes::editorRect:
         *static_cast<EditorRect**>(data) = effect.editor != nullptr ? &effect.rectangle : nullptr;
         return effect.editor != nullptr ? 1 : 0;
-    case 14:
+    case opcodes::editorOpen:
         openEditor(effect, static_cast<HWND>(data));
         return 1;
-    case 15:
+    case opcodes::editorClose:
         if (effect.editor != nullptr) {
             DestroyWindow(effect.editor);
             effect.editor = nullptr;

@@ -1,6 +1,7 @@
 // A stereo plug-in that delays its input by the 240 frames of latency its record reports, as a
 // look-ahead limiter or a linear-phase filter does.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 #include <vector>
 
@@ -19,7 +20,7 @@ Effect& effectOf(HostRecord* record) {
 }
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete &effectOf(record);
         return 1;
     }

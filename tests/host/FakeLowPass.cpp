@@ -4,6 +4,7 @@
 // buffers in any locale, and it allocates and locks nothing while processing. The validation
 // battery must pass it at its default level.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,57 +50,57 @@ HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t index, Ho
                  void* data, float) {
     Effect& effect = effectOf(record);
     switch (opcode) {
-    case 1:
+    case opcodes::close:
         delete &effect;
         return 1;
-    case 3:
+    case opcodes::currentProgram:
         return 0;
-    case 4:
+    case opcodes::renameProgram:
         copyLimited(effect.programName, static_cast<const char*>(data), programNameRoom);
         return 0;
-    case 5:
+    case opcodes::programName:
         copyLimited(data, effect.programName, programNameRoom);
         return 0;
-    case 6:
+    case opcodes::parameterUnit:
         if (index == 0) {
             copyLimited(data, "", parameterTextRoom);
         }
         return 0;
-    case 7:
+    case opcodes::parameterText:
         if (index == 0) {
             writeValueText(static_cast<char*>(data), effect.cutoff.load());
         }
         return 0;
-    case 8:
+    case opcodes::parameterTitle:
         if (index == 0) {
             copyLimited(data, "Cutoff", parameterTextRoom);
         }
         return 0;
-    case 12:
+    case opcodes::audioSwitch:
         if (value == 0) {
             effect.state[0] = effect.state[1] = 0.0f;
         }
         return 0;
-    case 29:
+    case opcodes::programNameAt:
         if (index == 0) {
             copyLimited(data, effect.programName, programNameRoom);
             return 1;
         }
         return 0;
-    case 35:
+    case opcodes::category:
         return 1;
-    case 45:
+    case opcodes::effectName:
         copyLimited(data, "Low Pass", 32);
         return 1;
-    case 47:
+    case opcodes::vendorName:
         copyLimited(data, "Brisolen Tests", 64);
         return 1;
-    case 48:
+    case opcodes::productName:
         copyLimited(data, "One-Pole Low Pass", 64);
         return 1;
-    case 49:
+    case opcodes::vendorVersion:
         return 1;
-    case 58:
+    case opcodes::interfaceVersion:
         return 2400;
     default:
         return 0;
@@ -154,7 +155,7 @@ float parameterValue(HostRecord* record, std::int32_t index) {
 } // namespace
 
 FAKE_PLUGIN_MAIN {
-    if (callback(nullptr, 1, 0, 0, nullptr, 0.0f) == 0) {
+    if (callback(nullptr, requests::hostVersion, 0, 0, nullptr, 0.0f) == 0) {
         return nullptr;
     }
     auto* effect = new Effect;

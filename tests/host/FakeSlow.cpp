@@ -1,6 +1,7 @@
 // A stereo plug-in that passes its input through and takes 50 ms for every processing call, so
 // a short file takes the host seconds to process.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 #include <chrono>
 #include <thread>
@@ -8,7 +9,7 @@
 namespace {
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete record;
         return 1;
     }
