@@ -3,40 +3,65 @@
 #include <algorithm>
 #include <cstring>
 #include <elf.h>
-#include <fstream>
-#include <iterator>
-#include <utility>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// A view of the file's bytes that answers every out-of-range read with nothing, so a damaged
-// or hostile file cannot make the reader look outside it.
+// The file mapped into memory, so that only the pages the reader looks at are read (libraries
+// with debugging information run to many megabytes). Every out-of-range read answers nothing,
+// so a damaged or hostile file cannot make the reader look outside it.
 class FileBytes {
 public:
-    explicit FileBytes(std::vector<char> content) : bytes(std::move(content)) {}
+    explicit FileBytes(const std::string& path) {
+        const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
+            return;
+        }
+        struct stat status {};
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+            void* mapped = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
+                                MAP_PRIVATE, descriptor, 0);
+            if (mapped != MAP_FAILED) {
+                bytes = static_cast<const char*>(mapped);
+                size = static_cast<std::size_t>(status.st_size);
+            }
+        }
+        close(descriptor);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() {
+        if (bytes != nullptr) {
+            munmap(const_cast<char*>(bytes), size);
+        }
+    }
 
     template <typename Record> bool read(std::uint64_t offset, Record& record) const {
-        if (offset > bytes.size() || bytes.size() - offset < sizeof(Record)) {
+        if (offset > size || size - offset < sizeof(Record)) {
             return false;
         }
-        std::memcpy(&record, bytes.data() + offset, sizeof(Record));
+        std::memcpy(&record, bytes + offset, sizeof(Record));
         return true;
     }
 
     // The zero-terminated string at offset, within the table that ends at tableEnd.
     std::string string(std::uint64_t offset, std::uint64_t tableEnd) const {
-        const std::uint64_t end = std::min<std::uint64_t>(tableEnd, bytes.size());
+        const std::uint64_t end = std::min<std::uint64_t>(tableEnd, size);
         if (offset >= end) {
             return {};
         }
-        const char* start = bytes.data() + offset;
+        const char* start = bytes + offset;
         const void* terminator = std::memchr(start, '\0', end - offset);
         return terminator == nullptr ? std::string()
                                      : std::string(start, static_cast<const char*>(terminator));
     }
 
 private:
-    std::vector<char> bytes;
+    const char* bytes = nullptr;
+    std::size_t size = 0;
 };
 
 template <typename Header, typename Section, typename Symbol>
@@ -96,9 +121,7 @@ bool LibraryFile::hasSection(const std::string& name) const {
 }
 
 LibraryFile readLibraryFile(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    const FileBytes file(std::vector<char>{std::istreambuf_iterator<char>(stream),
-                                           std::istreambuf_iterator<char>()});
+    const FileBytes file(path);
     unsigned char identity[EI_NIDENT] = {};
     if (!file.read(0, identity) || std::memcmp(identity, ELFMAG, SELFMAG) != 0) {
         return {};
