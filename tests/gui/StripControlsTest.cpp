@@ -63,6 +63,19 @@ protected:
         const std::uint32_t pixel = layerdriver::captureWindow(frame->getWindow()).pixel(x, y);
         return static_cast<int>(pixel >> 16) / 10;
     }
+    // The strip row drawn at frame row top: the strip's images are ten rows of one colour each.
+    int stripRowAt(int x, int top) {
+        frame->drawWidgetNow(nullptr);
+        const layerdriver::Image image = layerdriver::captureWindow(frame->getWindow());
+        const auto imageOf = [&](int y) { return static_cast<int>(image.pixel(x, y) >> 16) / 10; };
+        const int first = imageOf(top);
+        for (int y = 1; y < 10; ++y) {
+            if (imageOf(top + y) != first) {
+                return first * 10 + 10 - y;
+            }
+        }
+        return first * 10;
+    }
     // A left press at (x, y) followed by the given frame points with the button held (or the
     // given state), then everything released.
     void pressAndFollow(int x, int y, const std::vector<POINT>& path,
@@ -306,6 +319,24 @@ TEST_F(StripControlsTest, FrameAnimationStartsStopsAndStepsThroughEveryFrame) {
     guitest::pressIn(frame->getWindow(), 5, 5);
     EXPECT_FALSE(animation->isRunning());
     EXPECT_EQ(log.values.size(), 1u) << "stopping notifies nobody";
+}
+
+// The value is the source row itself, not rounded to a frame; it is held inside the strip of four
+// frames, which here begins at row 3 of the bitmap.
+TEST_F(StripControlsTest, FrameAnimationDrawsFromTheValuesRowInsideTheStrip) {
+    auto* animation =
+        add(new FrameAnimation(Rect(0, 0, 30, 10), &log, 1, 4, 10, strip, Point(2, 3)));
+    guitest::pressIn(frame->getWindow(), 5, 5);
+    ASSERT_TRUE(animation->isRunning());
+    const struct {
+        float value;
+        int row;
+    } cases[] = {{0.0f, 3},   {15.0f, 18}, {27.9f, 30}, {30.0f, 33},
+                 {35.0f, 33}, {-5.0f, 3},  {-0.5f, 3},  {1000.0f, 33}};
+    for (const auto& c : cases) {
+        animation->setValue(c.value);
+        EXPECT_EQ(stripRowAt(5, 0), c.row) << c.value;
+    }
 }
 
 TEST_F(StripControlsTest, DigitDisplayShowsClampedWholeNumbers) {
