@@ -412,4 +412,34 @@ TEST_F(StripControlsTest, LevelMeterLightsWholeSegmentsAndFallsAStepPerDraw) {
     EXPECT_EQ(dark.getDrawnValue(), -1.0f);
 }
 
+// A meter without segments lights nothing, whatever its level: the whole bar shows dark.
+TEST_F(StripControlsTest, LevelMeterWithoutSegmentsLightsNothing) {
+    auto* on = new ResourceBitmap(meterOnId);
+    auto* off = new ResourceBitmap(meterOffId);
+    for (const int segments : {0, -3}) {
+        SCOPED_TRACE(segments);
+        auto* horizontal =
+            add(new LevelMeter(Rect(20, 0, 120, 20), on, off, segments, styleHorizontal));
+        auto* vertical = add(new LevelMeter(Rect(130, 0, 150, 100), on, off, segments, 0));
+        for (const float level : {0.55f, 1.0f}) {
+            horizontal->setValue(level);
+            vertical->setValue(level);
+            frame->drawWidgetNow(nullptr);
+            EXPECT_EQ(horizontal->getLitRect(), Rect(20, 0, 20, 20)) << level;
+            EXPECT_EQ(horizontal->getUnlitRect(), Rect(20, 0, 120, 20)) << level;
+            EXPECT_EQ(vertical->getUnlitRect(), Rect(130, 0, 150, 100)) << level;
+            EXPECT_EQ(vertical->getLitRect(), Rect(130, 100, 150, 100)) << level;
+            const layerdriver::Image bars = layerdriver::captureWindow(frame->getWindow());
+            EXPECT_EQ(bars.pixel(119, 5), 0x004000u) << level;
+            EXPECT_EQ(bars.pixel(140, 1), 0x004000u) << level;
+        }
+        for (LevelMeter* meter : {horizontal, vertical}) {
+            frame->removeWidget(meter);
+            delete meter;
+        }
+    }
+    on->release();
+    off->release();
+}
+
 } // namespace
