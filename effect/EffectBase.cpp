@@ -1,11 +1,11 @@
 #include "effect/EffectBase.h"
 
+#include "effect/HostValue.h"
 #include "effect/RecordEntries.h"
 #include "effect/TextFormat.h"
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -42,11 +42,6 @@ enum CoreRequest : std::int32_t {
 
 constexpr HostValue identifyAnswer = 0x4E764566;
 constexpr std::int32_t defaultEffectId = 0x34323932;
-
-bool fitsInt32(HostValue value) {
-    return value >= std::numeric_limits<std::int32_t>::min() &&
-           value <= std::numeric_limits<std::int32_t>::max();
-}
 
 // The meter level scaled to the host's integer range; a level that is not a number reads as 0.
 HostValue scaledMeterLevel(float level) {
@@ -126,8 +121,8 @@ HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, Host
         onClose();
         return 0;
     case opSelectProgram:
-        if (value < numberOfPrograms && fitsInt32(value)) {
-            selectProgram(static_cast<std::int32_t>(value));
+        if (const auto program = int32Argument(value); program && *program < numberOfPrograms) {
+            selectProgram(*program);
         }
         return 0;
     case opCurrentProgram:
@@ -153,8 +148,8 @@ HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, Host
         changeSampleRate(opt);
         return 0;
     case opBlockSize:
-        if (fitsInt32(value)) {
-            changeBlockSize(static_cast<std::int32_t>(value));
+        if (const auto size = int32Argument(value)) {
+            changeBlockSize(*size);
         }
         return 0;
     case opAudioSwitch:
@@ -174,10 +169,10 @@ HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, Host
     case opSaveState:
         return saveStateBlob(static_cast<void**>(data), index != 0);
     case opLoadState:
-        if (!fitsInt32(value)) {
-            return 0;
+        if (const auto size = int32Argument(value)) {
+            return loadStateBlob(data, *size, index != 0);
         }
-        return loadStateBlob(data, static_cast<std::int32_t>(value), index != 0);
+        return 0;
     default:
         return 0;
     }

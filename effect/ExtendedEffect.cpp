@@ -1,5 +1,7 @@
 #include "effect/ExtendedEffect.h"
 
+#include "effect/HostValue.h"
+
 namespace {
 
 enum ExtendedOpcode : std::int32_t {
@@ -47,10 +49,6 @@ HostValue truth(bool value) {
 
 HostValue address(const void* pointer) {
     return reinterpret_cast<HostValue>(pointer);
-}
-
-std::int32_t narrow(HostValue value) {
-    return static_cast<std::int32_t>(value);
 }
 
 bool extendedOpcodeUsesData(std::int32_t opcode) {
@@ -109,7 +107,10 @@ HostValue ExtendedEffect::dispatchExtended(std::int32_t opcode, std::int32_t ind
     case opProgramCategories:
         return programCategoryCount();
     case opProgramNameAt:
-        return truth(programNameAt(narrow(value), index, text));
+        if (const auto category = int32Argument(value)) {
+            return truth(programNameAt(*category, index, text));
+        }
+        return 0;
     case opCopyProgram:
         return truth(copyCurrentProgramTo(index));
     case opInputConnection:
@@ -139,13 +140,17 @@ HostValue ExtendedEffect::dispatchExtended(std::int32_t opcode, std::int32_t ind
 
 HostValue ExtendedEffect::dispatchOffline(std::int32_t opcode, std::int32_t index, HostValue value,
                                           void* data) {
+    const auto count = int32Argument(value);
+    if (!count) {
+        return 0;
+    }
     switch (opcode) {
     case opOfflineNotify:
-        return truth(offlineNotification(data, narrow(value), index != 0));
+        return truth(offlineNotification(data, *count, index != 0));
     case opOfflinePrepare:
-        return truth(prepareOffline(data, narrow(value)));
+        return truth(prepareOffline(data, *count));
     default:
-        return truth(runOffline(data, narrow(value)));
+        return truth(runOffline(data, *count));
     }
 }
 
@@ -158,8 +163,11 @@ HostValue ExtendedEffect::dispatchIdentity(std::int32_t opcode, std::int32_t ind
     case opSpeakerLayout:
         return truth(acceptSpeakerLayout(reinterpret_cast<void*>(value), data));
     case opBlockSizeAndRate:
-        changeBlockSizeAndRate(narrow(value), opt);
-        return 1;
+        if (const auto size = int32Argument(value)) {
+            changeBlockSizeAndRate(*size, opt);
+            return 1;
+        }
+        return 0;
     case opBypass:
         return truth(changeBypass(value != 0));
     case opEffectName:
@@ -183,7 +191,10 @@ HostValue ExtendedEffect::dispatchIdentity(std::int32_t opcode, std::int32_t ind
     case opIcon:
         return address(iconHandle());
     case opMoveView:
-        return truth(moveView(index, narrow(value)));
+        if (const auto y = int32Argument(value)) {
+            return truth(moveView(index, *y));
+        }
+        return 0;
     case opParameterProperties:
         return truth(describeParameter(index, data));
     case opNeedsKeys:

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,70 @@ TEST(ExtendedDispatch, CategoryFollowsTheInstrumentFlag) {
     EXPECT_EQ(effect.handleOpcode(35, 0, 0, nullptr, 0), 2);
     effect.declareInstrument(false);
     EXPECT_EQ(effect.handleOpcode(35, 0, 0, nullptr, 0), 0);
+}
+
+// Records the operations whose int32 argument comes from the host's value argument.
+class ValueArgumentEffect : public RecordingEffect {
+public:
+    bool offlineNotification(void*, std::int32_t count, bool start) override {
+        record("offlineNotification(" + std::to_string(count) + "," + std::to_string(start) + ")");
+        return true;
+    }
+    bool prepareOffline(void*, std::int32_t count) override {
+        record("prepareOffline(" + std::to_string(count) + ")");
+        return true;
+    }
+    bool runOffline(void*, std::int32_t count) override {
+        record("runOffline(" + std::to_string(count) + ")");
+        return true;
+    }
+    void changeBlockSizeAndRate(std::int32_t size, float rate) override {
+        record("changeBlockSizeAndRate(" + std::to_string(size) + ")");
+        RecordingEffect::changeBlockSizeAndRate(size, rate);
+    }
+
+private:
+    void record(const std::string& call) { calls += (calls.empty() ? "" : ";") + call; }
+};
+
+// On 64-bit targets the value argument travels at pointer size. Every opcode that takes it as an
+// int32 refuses a value beyond that range (nothing is called, the answer is 0) rather than
+// cutting it to its low 32 bits: 2^32 + 5 must not set a block size of 5.
+TEST(ExtendedDispatch, ValueArgumentsBeyondInt32AreRefusedByEveryOpcodeThatTakesThem) {
+    const struct {
+        std::int32_t opcode;
+        const char* callWithOne; // the call that a value of 1 makes
+        HostValue answerWithOne;
+    } opcodes[] = {
+        {2, "selectProgram(1)", 0},
+        {11, "changeBlockSize(1)", 0},
+        {24, "loadStateBlob(1,bank)", 0},
+        {29, "programNameAt(1,0)", 1},
+        {38, "offlineNotification(1,0)", 1},
+        {39, "prepareOffline(1)", 1},
+        {40, "runOffline(1)", 1},
+        {43, "changeBlockSizeAndRate(1)", 1},
+        {55, "moveView(0,1)", 1},
+    };
+    std::vector<HostValue> tooWide;
+    if constexpr (sizeof(HostValue) == 8) {
+        tooWide = {(HostValue{1} << 32) + 5, -(HostValue{1} << 32) + 1,
+                   HostValue{std::numeric_limits<std::int32_t>::max()} + 1,
+                   std::numeric_limits<HostValue>::min()};
+    }
+    for (const auto& o : opcodes) {
+        char text[64] = "";
+        ValueArgumentEffect inRange;
+        EXPECT_EQ(inRange.handleOpcode(o.opcode, 0, 1, text, 0.0f), o.answerWithOne) << o.opcode;
+        EXPECT_EQ(inRange.calls, o.callWithOne);
+        for (const HostValue value : tooWide) {
+            ValueArgumentEffect effect;
+            EXPECT_EQ(effect.handleOpcode(o.opcode, 0, value, text, 0.0f), 0)
+                << o.opcode << " " << value;
+            EXPECT_EQ(effect.calls, "") << o.opcode << " " << value;
+            EXPECT_EQ(effect.blockSizeValue(), 1024) << o.opcode << " " << value;
+        }
+    }
 }
 
 // Each request: the call it makes, and how the host's answer comes back.
