@@ -305,12 +305,12 @@ std::int32_t EffectBase::blockSizeValue() {
 }
 
 std::int32_t EffectBase::askHostVersion() {
-    const auto answer = static_cast<std::int32_t>(callHost(requestVersion, 0, 0, nullptr, 0.0f));
+    const std::int32_t answer = hostAnswer(callHost(requestVersion, 0, 0, nullptr, 0.0f));
     return answer != 0 ? answer : 1;
 }
 
 std::int32_t EffectBase::askCurrentEffectId() {
-    return static_cast<std::int32_t>(callHost(requestCurrentId, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestCurrentId, 0, 0, nullptr, 0.0f));
 }
 
 void EffectBase::giveHostIdle() {
@@ -318,11 +318,11 @@ void EffectBase::giveHostIdle() {
 }
 
 bool EffectBase::inputIsConnected(std::int32_t input) {
-    return callHost(requestPinConnected, input, 0, nullptr, 0.0f) == 0;
+    return hostAnswer(callHost(requestPinConnected, input, 0, nullptr, 0.0f)) == 0;
 }
 
 bool EffectBase::outputIsConnected(std::int32_t output) {
-    return callHost(requestPinConnected, output, 1, nullptr, 0.0f) == 0;
+    return hostAnswer(callHost(requestPinConnected, output, 1, nullptr, 0.0f)) == 0;
 }
 
 void EffectBase::formatDecibels(float value, char* text) {

@@ -1,6 +1,8 @@
 // The requests an extended effect makes of the host. Each is one callback call with a fixed
-// opcode and argument placement; without a callback each returns 0, false or null.
+// opcode and argument placement; without a callback each returns 0, false or null. Answers read
+// as numbers or as yes/no go through hostAnswer, which reads their low 32 bits.
 #include "effect/ExtendedEffect.h"
+#include "effect/HostValue.h"
 
 namespace {
 
@@ -45,10 +47,6 @@ template <typename T> T* asPointer(HostValue answer) {
     return reinterpret_cast<T*>(answer);
 }
 
-std::int32_t asInt(HostValue answer) {
-    return static_cast<std::int32_t>(answer);
-}
-
 } // namespace
 
 void ExtendedEffect::requestEvents(std::int32_t filter) {
@@ -60,27 +58,27 @@ void* ExtendedEffect::requestTimeInfo(std::int32_t filter) {
 }
 
 std::int32_t ExtendedEffect::requestTempoAt(std::int32_t position) {
-    return asInt(callHost(requestTempoOp, 0, position, nullptr, 0.0f));
+    return hostAnswer(callHost(requestTempoOp, 0, position, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestAutomatableCount() {
-    return asInt(callHost(requestAutomatableCountOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestAutomatableCountOp, 0, 0, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestParameterQuantization() {
-    return asInt(callHost(requestQuantizationOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestQuantizationOp, 0, 0, nullptr, 0.0f));
 }
 
 bool ExtendedEffect::announceIoChange() {
-    return callHost(announceIoChangeOp, 0, 0, nullptr, 0.0f) != 0;
+    return hostAnsweredYes(callHost(announceIoChangeOp, 0, 0, nullptr, 0.0f));
 }
 
 bool ExtendedEffect::requestIdleCalls() {
-    return callHost(requestIdleCallsOp, 0, 0, nullptr, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requestIdleCallsOp, 0, 0, nullptr, 0.0f));
 }
 
 bool ExtendedEffect::requestWindowSize(std::int32_t width, std::int32_t height) {
-    return callHost(requestWindowSizeOp, width, height, nullptr, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requestWindowSizeOp, width, height, nullptr, 0.0f));
 }
 
 // The host may answer by setting the rate through the opcode entry, so read the field afterwards.
@@ -95,11 +93,11 @@ std::int32_t ExtendedEffect::refreshBlockSize() {
 }
 
 std::int32_t ExtendedEffect::requestInputLatency() {
-    return asInt(callHost(requestInputLatencyOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestInputLatencyOp, 0, 0, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestOutputLatency() {
-    return asInt(callHost(requestOutputLatencyOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestOutputLatencyOp, 0, 0, nullptr, 0.0f));
 }
 
 // The pin number is not part of these requests: hosts answer for the effect as a whole.
@@ -112,36 +110,36 @@ HostRecord* ExtendedEffect::requestNextEffect(std::int32_t) {
 }
 
 std::int32_t ExtendedEffect::requestOutputMode() {
-    return asInt(callHost(requestOutputModeOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestOutputModeOp, 0, 0, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestProcessLevel() {
-    return asInt(callHost(requestProcessLevelOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestProcessLevelOp, 0, 0, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestAutomationState() {
-    return asInt(callHost(requestAutomationStateOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestAutomationStateOp, 0, 0, nullptr, 0.0f));
 }
 
 bool ExtendedEffect::requestOfflineRead(void* task, std::int32_t option, bool readSource) {
-    return callHost(requestOfflineReadOp, readSource ? 1 : 0, option, task, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requestOfflineReadOp, readSource ? 1 : 0, option, task, 0.0f));
 }
 
 bool ExtendedEffect::requestOfflineWrite(void* task, std::int32_t option) {
-    return callHost(requestOfflineWriteOp, 0, option, task, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requestOfflineWriteOp, 0, option, task, 0.0f));
 }
 
 bool ExtendedEffect::requestOfflineStart(void* files, std::int32_t fileCount,
                                          std::int32_t newFileCount) {
-    return callHost(requestOfflineStartOp, newFileCount, fileCount, files, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requestOfflineStartOp, newFileCount, fileCount, files, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestOfflinePass() {
-    return callHost(requestOfflinePassOp, 0, 0, nullptr, 0.0f) != 0 ? 1 : 0;
+    return hostAnsweredYes(callHost(requestOfflinePassOp, 0, 0, nullptr, 0.0f)) ? 1 : 0;
 }
 
 std::int32_t ExtendedEffect::requestOfflineMetaPass() {
-    return callHost(requestOfflineMetaPassOp, 0, 0, nullptr, 0.0f) != 0 ? 1 : 0;
+    return hostAnsweredYes(callHost(requestOfflineMetaPassOp, 0, 0, nullptr, 0.0f)) ? 1 : 0;
 }
 
 void ExtendedEffect::announceOutputRate(float rate) {
@@ -149,20 +147,20 @@ void ExtendedEffect::announceOutputRate(float rate) {
 }
 
 bool ExtendedEffect::requestSpeakerLayout(void* input, void* output) {
-    return callHost(requestSpeakerLayoutOp, 0, reinterpret_cast<HostValue>(input), output, 0.0f) !=
-           0;
+    return hostAnsweredYes(
+        callHost(requestSpeakerLayoutOp, 0, reinterpret_cast<HostValue>(input), output, 0.0f));
 }
 
 bool ExtendedEffect::requestHostVendor(char* text) {
-    return callHost(requestHostVendorOp, 0, 0, text, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requestHostVendorOp, 0, 0, text, 0.0f));
 }
 
 bool ExtendedEffect::requestHostProduct(char* text) {
-    return callHost(requestHostProductOp, 0, 0, text, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requestHostProductOp, 0, 0, text, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestHostVendorVersion() {
-    return asInt(callHost(requestHostVendorVersionOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestHostVendorVersionOp, 0, 0, nullptr, 0.0f));
 }
 
 HostValue ExtendedEffect::requestHostSpecific(std::int32_t a, HostValue b, void* data, float f) {
@@ -170,11 +168,11 @@ HostValue ExtendedEffect::requestHostSpecific(std::int32_t a, HostValue b, void*
 }
 
 std::int32_t ExtendedEffect::askHostCapability(char* text) {
-    return callHost(askHostCapabilityOp, 0, 0, text, 0.0f) != 0 ? 1 : 0;
+    return hostAnsweredYes(callHost(askHostCapabilityOp, 0, 0, text, 0.0f)) ? 1 : 0;
 }
 
 std::int32_t ExtendedEffect::requestHostLanguage() {
-    return asInt(callHost(requestHostLanguageOp, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requestHostLanguageOp, 0, 0, nullptr, 0.0f));
 }
 
 void* ExtendedEffect::requestWindow(void* window) {
@@ -182,7 +180,7 @@ void* ExtendedEffect::requestWindow(void* window) {
 }
 
 bool ExtendedEffect::releaseWindow(void* window) {
-    return callHost(releaseWindowOp, 0, 0, window, 0.0f) != 0;
+    return hostAnsweredYes(callHost(releaseWindowOp, 0, 0, window, 0.0f));
 }
 
 void* ExtendedEffect::requestDirectory() {
@@ -190,5 +188,5 @@ void* ExtendedEffect::requestDirectory() {
 }
 
 bool ExtendedEffect::requestDisplayRefresh() {
-    return callHost(requestDisplayRefreshOp, 0, 0, nullptr, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requestDisplayRefreshOp, 0, 0, nullptr, 0.0f));
 }

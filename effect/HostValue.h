@@ -1,6 +1,6 @@
-// The integer value argument the host passes with an opcode. On 64-bit targets the interface
-// carries it at pointer size, while what it stands for (a program number, a size, a count) is a
-// 32-bit number.
+// The integer value argument the host passes with an opcode, and the integer answers it gives to
+// the library's requests. On 64-bit targets the interface carries both at pointer size, while
+// what they stand for (a program number, a size, a version, a yes or no) is a 32-bit number.
 #pragma once
 
 #include "effect/HostRecord.h"
@@ -18,4 +18,16 @@ inline std::optional<std::int32_t> int32Argument(HostValue value) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
+}
+
+// The host's answer to a request, read as the 32-bit number it stands for: its low 32 bits. A
+// host that answers in 32 bits may leave anything in the upper half, so yes/no answers are read
+// the same way: 2^32 is 0, as a number and as a yes or no, as it is in the 32-bit library.
+// Answers that are addresses, and the vendor-specific answer passed on unread, keep their width.
+inline std::int32_t hostAnswer(HostValue answer) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(answer));
+}
+
+inline bool hostAnsweredYes(HostValue answer) {
+    return hostAnswer(answer) != 0;
 }

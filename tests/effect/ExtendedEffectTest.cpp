@@ -215,6 +215,44 @@ TEST_P(HostRequests, WithoutCallbackReturnNothing) {
     }
 }
 
+// Requests whose answer is passed on whole: addresses, and the vendor-specific answer.
+bool answerPassedOnWhole(std::int32_t opcode) {
+    for (const std::int32_t whole : {7, 20, 21, 35, 39, 41}) {
+        if (opcode == whole) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// On 64-bit targets answers travel at pointer size but stand for 32-bit numbers: every answer the
+// library reads, as a number or as a yes or no, is read from its low 32 bits alone. So 2^32 is an
+// answer of 0 to every such request, not 0 to numeric requests and yes to the others. Addresses
+// and the vendor-specific answer pass whole.
+TEST_P(HostRequests, ReadOnlyTheLow32BitsOfAnAnswer) {
+    if constexpr (sizeof(HostValue) == 8) {
+        const RequestCase& c = GetParam();
+        const auto resultFor = [&c](HostValue answer) {
+            RecordingHost host;
+            host.answerWith(c.opcode, answer);
+            RecordingEffect effect(RecordingHost::callback());
+            char data[64] = {};
+            return c.call(effect, data);
+        };
+        const HostValue zeroAnswer = resultFor(0);
+        for (const HostValue upper :
+             {HostValue{1} << 32, -(HostValue{1} << 32), HostValue{0x7FFF} << 40}) {
+            const HostValue wide = upper + c.hostAnswer;
+            if (answerPassedOnWhole(c.opcode)) {
+                EXPECT_EQ(resultFor(wide), wide) << upper;
+            } else {
+                EXPECT_EQ(resultFor(upper), zeroAnswer) << upper;
+                EXPECT_EQ(resultFor(wide), c.expectedResult) << upper;
+            }
+        }
+    }
+}
+
 const HostValue someAddress = 0x1000;
 
 INSTANTIATE_TEST_SUITE_P(Requests, HostRequests,
