@@ -1,4 +1,5 @@
 #include "RecordingEffect.h"
+#include "effect/Opcodes.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ TEST_P(ExtendedDispatch, AnswersWithTheDefaults) {
     EXPECT_EQ(effect.calls, c.expectedCalls);
 }
 
+// By number on purpose: the table pins the host interface's numbering, which the dispatcher
+// reaches through the names in effect/Opcodes.h.
 INSTANTIATE_TEST_SUITE_P(
     Opcodes, ExtendedDispatch,
     testing::Values(
@@ -68,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtendedDispatch, TextOpcodesLeaveTheBufferUntouchedByDefault) {
     RecordingEffect effect;
-    for (std::int32_t opcode : {45, 46, 47, 48}) {
+    for (std::int32_t opcode :
+         {opcodes::effectName, opcodes::errorText, opcodes::vendorName, opcodes::productName}) {
         char text[16] = "untouched";
         effect.handleOpcode(opcode, 0, 0, text, 0);
         EXPECT_STREQ(text, "untouched") << opcode;
@@ -76,7 +80,12 @@ TEST(ExtendedDispatch, TextOpcodesLeaveTheBufferUntouchedByDefault) {
 }
 
 TEST(ExtendedDispatch, OpcodesThatUseDataDoNothingWithNullData) {
-    for (std::int32_t opcode : {25, 27, 29, 33, 34, 38, 39, 40, 41, 42, 45, 46, 47, 48, 51, 56}) {
+    for (std::int32_t opcode :
+         {opcodes::receiveEvents, opcodes::parameterFromText, opcodes::programNameAt,
+          opcodes::inputPin, opcodes::outputPin, opcodes::offlineNotify, opcodes::offlinePrepare,
+          opcodes::offlineRun, opcodes::variableBlock, opcodes::speakerLayout, opcodes::effectName,
+          opcodes::errorText, opcodes::vendorName, opcodes::productName, opcodes::capability,
+          opcodes::parameterProperties}) {
         RecordingEffect effect;
         EXPECT_EQ(effect.handleOpcode(opcode, 0, 1, nullptr, 0), 0) << opcode;
         EXPECT_EQ(effect.calls, "") << opcode;
@@ -85,7 +94,7 @@ TEST(ExtendedDispatch, OpcodesThatUseDataDoNothingWithNullData) {
 
 TEST(ExtendedDispatch, BlockSizeAndRateStoresBoth) {
     RecordingEffect effect;
-    effect.handleOpcode(43, 0, 64, nullptr, 96000.0f);
+    effect.handleOpcode(opcodes::blockSizeAndRate, 0, 64, nullptr, 96000.0f);
     EXPECT_EQ(effect.blockSizeValue(), 64);
     EXPECT_EQ(effect.sampleRateValue(), 96000.0f);
 }
@@ -93,9 +102,9 @@ TEST(ExtendedDispatch, BlockSizeAndRateStoresBoth) {
 TEST(ExtendedDispatch, CategoryFollowsTheInstrumentFlag) {
     RecordingEffect effect;
     effect.declareInstrument(true);
-    EXPECT_EQ(effect.handleOpcode(35, 0, 0, nullptr, 0), 2);
+    EXPECT_EQ(effect.handleOpcode(opcodes::category, 0, 0, nullptr, 0), 2);
     effect.declareInstrument(false);
-    EXPECT_EQ(effect.handleOpcode(35, 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(effect.handleOpcode(opcodes::category, 0, 0, nullptr, 0), 0);
 }
 
 // Records the operations whose int32 argument comes from the host's value argument.
@@ -130,16 +139,16 @@ TEST(ExtendedDispatch, ValueArgumentsBeyondInt32AreRefusedByEveryOpcodeThatTakes
         std::int32_t opcode;
         const char* callWithOne; // the call that a value of 1 makes
         HostValue answerWithOne;
-    } opcodes[] = {
-        {2, "selectProgram(1)", 0},
-        {11, "changeBlockSize(1)", 0},
-        {24, "loadStateBlob(1,bank)", 0},
-        {29, "programNameAt(1,0)", 1},
-        {38, "offlineNotification(1,0)", 1},
-        {39, "prepareOffline(1)", 1},
-        {40, "runOffline(1)", 1},
-        {43, "changeBlockSizeAndRate(1)", 1},
-        {55, "moveView(0,1)", 1},
+    } takers[] = {
+        {opcodes::selectProgram, "selectProgram(1)", 0},
+        {opcodes::blockSize, "changeBlockSize(1)", 0},
+        {opcodes::loadState, "loadStateBlob(1,bank)", 0},
+        {opcodes::programNameAt, "programNameAt(1,0)", 1},
+        {opcodes::offlineNotify, "offlineNotification(1,0)", 1},
+        {opcodes::offlinePrepare, "prepareOffline(1)", 1},
+        {opcodes::offlineRun, "runOffline(1)", 1},
+        {opcodes::blockSizeAndRate, "changeBlockSizeAndRate(1)", 1},
+        {opcodes::moveView, "moveView(0,1)", 1},
     };
     std::vector<HostValue> tooWide;
     if constexpr (sizeof(HostValue) == 8) {
@@ -147,7 +156,7 @@ TEST(ExtendedDispatch, ValueArgumentsBeyondInt32AreRefusedByEveryOpcodeThatTakes
                    HostValue{std::numeric_limits<std::int32_t>::max()} + 1,
                    std::numeric_limits<HostValue>::min()};
     }
-    for (const auto& o : opcodes) {
+    for (const auto& o : takers) {
         char text[64] = "";
         ValueArgumentEffect inRange;
         EXPECT_EQ(inRange.handleOpcode(o.opcode, 0, 1, text, 0.0f), o.answerWithOne) << o.opcode;
@@ -206,9 +215,9 @@ TEST_P(HostRequests, WithoutCallbackReturnNothing) {
     RecordingEffect effect;
     char data[64] = {};
     const HostValue result = c.call(effect, data);
-    if (c.opcode == 16) {
+    if (c.opcode == opcodes::unused16) {
         EXPECT_EQ(result, 44100);
-    } else if (c.opcode == 17) {
+    } else if (c.opcode == opcodes::unused17) {
         EXPECT_EQ(result, 1024);
     } else {
         EXPECT_EQ(result, 0);
@@ -217,7 +226,9 @@ TEST_P(HostRequests, WithoutCallbackReturnNothing) {
 
 // Requests whose answer is passed on whole: addresses, and the vendor-specific answer.
 bool answerPassedOnWhole(std::int32_t opcode) {
-    for (const std::int32_t whole : {7, 20, 21, 35, 39, 41}) {
+    for (const std::int32_t whole :
+         {requests::timeInfo, requests::previousEffect, requests::nextEffect,
+          requests::hostSpecific, requests::openWindow, requests::directory}) {
         if (opcode == whole) {
             return true;
         }
@@ -439,10 +450,12 @@ TEST(HostRequests, RefreshReadsWhatTheHostSetMeanwhile) {
     RecordingHost host;
     RecordingEffect effect(RecordingHost::callback());
     host.onRequest([&effect](const HostRequest& request) {
-        if (request.opcode == 16) {
-            effect.hostRecord()->opcodeEntry(effect.hostRecord(), 10, 0, 0, nullptr, 96000.0f);
-        } else if (request.opcode == 17) {
-            effect.hostRecord()->opcodeEntry(effect.hostRecord(), 11, 0, 256, nullptr, 0.0f);
+        if (request.opcode == opcodes::unused16) {
+            effect.hostRecord()->opcodeEntry(effect.hostRecord(), opcodes::sampleRate, 0, 0,
+                                             nullptr, 96000.0f);
+        } else if (request.opcode == opcodes::unused17) {
+            effect.hostRecord()->opcodeEntry(effect.hostRecord(), opcodes::blockSize, 0, 256,
+                                             nullptr, 0.0f);
         }
     });
     EXPECT_EQ(effect.refreshSampleRate(), 96000.0f);
