@@ -22,6 +22,9 @@ sysroot_packages=(
     # The emulated programs see the sysroot's font directories instead of the system's.
     fonts-liberation fonts-dejavu-core
 )
+# The shared libraries the programs load, by pkg-config name: only where all of them load as
+# 32-bit code without the emulator do the tests run without it.
+program_libraries=(freetype2 fontconfig libpng sndfile)
 
 build=$root/build/i686
 sysroot=${BRISOLEN_I686_SYSROOT:-$root/build/i686-sysroot}
@@ -92,10 +95,15 @@ prepare_sysroot() {
 
 prepare_sysroot
 
-# Where an ordinary 32-bit program runs by itself (i386 libraries installed, a kernel that runs
-# 32-bit code), the tests run directly; elsewhere under qemu-i386 with the sysroot.
+# Where the machine runs a 32-bit program with those libraries by itself (a kernel that runs
+# 32-bit code, and the libraries installed for i386), the tests run directly; elsewhere under
+# qemu-i386 with the sysroot.
 probe=$apt_state/probe
-printf 'int main(void) { return 0; }\n' | i686-linux-gnu-gcc --sysroot="$sysroot" -x c - -o "$probe"
+probe_links=$(PKG_CONFIG_SYSROOT_DIR=$sysroot \
+    PKG_CONFIG_LIBDIR=$sysroot/usr/lib/i386-linux-gnu/pkgconfig:$sysroot/usr/share/pkgconfig \
+    pkg-config --libs "${program_libraries[@]}")
+printf '#include <string>\nint main() { return std::string("32").size() == 2 ? 0 : 1; }\n' |
+    i686-linux-gnu-g++ --sysroot="$sysroot" -x c++ - -o "$probe" -Wl,--no-as-needed $probe_links
 if "$probe" 2>/dev/null; then
     emulator=()
     echo "32-bit programs run natively on this machine: no emulator"
@@ -133,7 +141,7 @@ if [ ${#emulator[@]} -gt 0 ]; then
         >"$kernel_log" 2>&1; then
         grep -q 'avx is not supported by this processor' "$kernel_log" ||
             fail "the SSE2-only processor still offered AVX; see $kernel_log"
-        tail -n 3 "$kernel_log"
+        grep -E '^\[  (PASSED|SKIPPED|FAILED) +\] [0-9]+ test' "$kernel_log"
     else
         cat "$kernel_log"
         fail "the kernel tests on an SSE2-only processor"
