@@ -68,8 +68,9 @@ void warmStart(CheckContext& context) {
         if (!first) {
             first = std::make_unique<RecordFacts>(facts);
         }
-        require(facts == *first, "instance " + std::to_string(round + 1) +
-                                     " describes itself differently from the first");
+        require(facts == *first, std::string("instance ")
+                                     .append(std::to_string(round + 1))
+                                     .append(" describes itself differently from the first"));
     }
 }
 

@@ -26,8 +26,7 @@ uint32_t tableTag() {
     // Distinct per copy of the layer in a process, so that handles of another module's copy are
     // rejected rather than misread.
     static int anchor;
-    const auto address = reinterpret_cast<uintptr_t>(&anchor);
-    return static_cast<uint32_t>((address >> 4) ^ (address >> 36) ^ 0x5B150000u);
+    return HandleTable::tagFor(reinterpret_cast<uintptr_t>(&anchor));
 }
 
 LOGFONTA systemFont(LONG height, LONG weight) {

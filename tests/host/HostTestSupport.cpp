@@ -39,16 +39,24 @@ std::string fakePluginPath(const std::string& name) {
 
 namespace {
 
+// The host's command line: the program and the arguments, behind the emulator that a cross
+// build runs its programs with (none in a native build).
+std::vector<std::string> hostCommand(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{BRISOLEN_HOST_LAUNCHER};
+    command.push_back(hostPath());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 // Replaces the current (child) process with the host; never returns.
 [[noreturn]] void executeHost(const std::vector<std::string>& arguments) {
-    std::string program = hostPath();
-    std::vector<std::string> copies(arguments);
-    std::vector<char*> argv{program.data()};
-    for (auto& argument : copies) {
-        argv.push_back(argument.data());
+    std::vector<std::string> command = hostCommand(arguments);
+    std::vector<char*> argv;
+    for (auto& word : command) {
+        argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
 }
 

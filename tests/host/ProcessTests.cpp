@@ -124,9 +124,9 @@ TEST_P(RealPluginFormula, OutputFollowsTheFormulaInTheInputsFormat) {
     expectSuccess(run);
     EXPECT_EQ(scratch.entries(), (std::vector<std::string>{std::string("in") + kind.extension,
                                                            std::string("out") + kind.extension}));
-    EXPECT_NE(run.out.find("processed " + std::to_string(testFrames) + " frames"),
-              std::string::npos)
-        << run.out;
+    const std::string processed =
+        std::string("processed ").append(std::to_string(testFrames)).append(" frames");
+    EXPECT_NE(run.out.find(processed), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(output), std::string::npos) << run.out;
     expectFormula(scratch, input, output, kind.format, parameters.mid, parameters.side);
 }
