@@ -3,6 +3,8 @@
 #include "host/HostError.h"
 #include "host/SoundFormat.h"
 
+#include "BrisolenVersion.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -326,6 +328,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return result;
     }
     const std::string& command = arguments[0];
+    if (command == "--version") {
+        if (arguments.size() > 1) {
+            throw UsageError("--version takes no arguments");
+        }
+        result.command = VersionRequest{};
+        return result;
+    }
     ArgumentReader reader(arguments, 1);
     if (command == "info") {
         result.command = parseInfo(reader, result.verbose);
@@ -353,6 +362,7 @@ std::string usageText() {
   brisolen-host editor PLUGIN OUT.png [--param INDEX=VALUE]... [--idle N]
   brisolen-host validate PLUGIN [--seed N] [--repeat N] [--only NAME]...
   brisolen-host --help
+  brisolen-host --version
 
 Commands:
   info      show the plug-in's record, identity, parameters and programs
@@ -393,7 +403,12 @@ Options of validate:
 Common options:
   -v, --verbose         report every request the plug-in sends to the host
   -h, --help            show this text
+  --version             show the host's version
 
 Exit status: 0 on success, 1 on bad input or a failing plug-in, 2 on a command-line error.
 )";
+}
+
+std::string versionText() {
+    return std::string("brisolen-host ") + BRISOLEN_VERSION + "\n";
 }

@@ -14,6 +14,8 @@ struct ParameterSetting {
 
 struct HelpRequest {};
 
+struct VersionRequest {};
+
 struct InfoOptions {
     std::string plugin;
 };
@@ -49,8 +51,8 @@ struct ValidateOptions {
     std::vector<std::string> only; // check names or name prefixes; every check when empty
 };
 
-using Command = std::variant<HelpRequest, InfoOptions, ProcessOptions, BenchOptions, EditorOptions,
-                             ValidateOptions>;
+using Command = std::variant<HelpRequest, VersionRequest, InfoOptions, ProcessOptions, BenchOptions,
+                             EditorOptions, ValidateOptions>;
 
 struct CommandLine {
     Command command;
@@ -64,3 +66,6 @@ constexpr std::int32_t maxBlockSize = 1048576;
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
+
+// "brisolen-host VERSION", the project version the host was built as.
+std::string versionText();
