@@ -117,7 +117,8 @@ doc=$root/usr/share/doc/brisolen
 # minimum version; of debian/control it only needs the package's name.
 printf 'Source: brisolen\n\nPackage: brisolen\nArchitecture: any\n' >"$staging/deb/debian/control"
 depends=$(cd "$staging/deb" &&
-    dpkg-shlibdeps -O -e"$root/usr/lib/brisolen/Brisolen.so" -e"$root/usr/bin/brisolen-host" |
+    dpkg-shlibdeps -O -edebian/brisolen/usr/lib/brisolen/Brisolen.so \
+        -edebian/brisolen/usr/bin/brisolen-host |
     sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
