@@ -29,10 +29,13 @@ done
 scripts/install-deps.sh
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
+        echo "package.sh: not in a git checkout; set SOURCE_DATE_EPOCH to the release's time" >&2
+        exit 1
+    }
 fi
 export SOURCE_DATE_EPOCH
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
     echo "package.sh: warning: the working tree has uncommitted changes; the packages hold them" \
         "but carry the time of the last commit" >&2
 fi
@@ -51,7 +54,8 @@ build() {
     local dir=$1
     shift
     cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DBRISOLEN_REPRODUCIBLE=ON -DBRISOLEN_TESTS=OFF -DBRISOLEN_BENCH=OFF "$@" >/dev/null
+        -DBRISOLEN_REPRODUCIBLE=ON -DBRISOLEN_TESTS=OFF -DBRISOLEN_BENCH=OFF \
+        -DBRISOLEN_PLUGIN_DIR=lib/brisolen "$@" >/dev/null
     cmake --build "$dir" -j2
 }
 
