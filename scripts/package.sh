@@ -118,7 +118,9 @@ doc=$root/usr/share/doc/brisolen
 } >"$doc/copyright"
 
 # dpkg-shlibdeps names, for every library the binaries link, the package that holds it and the
-# minimum version; of debian/control it only needs the package's name.
+# minimum version; of debian/control it only needs the package's name. It recognises the package's
+# tree by its DEBIAN folder.
+mkdir -p "$root/DEBIAN"
 printf 'Source: brisolen\n\nPackage: brisolen\nArchitecture: any\n' >"$staging/deb/debian/control"
 depends=$(cd "$staging/deb" &&
     dpkg-shlibdeps -O -edebian/brisolen/usr/lib/brisolen/Brisolen.so \
@@ -126,7 +128,6 @@ depends=$(cd "$staging/deb" &&
     sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
-mkdir -p "$root/DEBIAN"
 installed_size=$(du -sk --apparent-size "$root/usr" | cut -f1)
 cat >"$root/DEBIAN/control" <<EOF
 Package: brisolen
