@@ -3,6 +3,8 @@
 #include "host/HostError.h"
 #include "host/SoundFormat.h"
 
+#include "BrisolenVersion.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -393,6 +395,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         throw UsageError("no command given");
     }
     const std::string& command = arguments[position];
+    if (command == "--version") {
+        if (arguments.size() > position + 1) {
+            throw UsageError("--version takes no arguments");
+        }
+        result.command = VersionRequest{};
+        return result;
+    }
     ArgumentReader reader(arguments, position + 1);
     if (command == "info") {
         result.command = parseInfo(reader, result.verbose);
@@ -421,6 +430,7 @@ std::string usageText() {
   brisolen-host validate PLUGIN [--seed N] [--repeat N] [--only NAME]... [--strict]
                          [--jobs N]
   brisolen-host --help
+  brisolen-host --version
 
 PLUGIN is a library of the plug-in interface; its entry is the exported function main or,
 when it has none, an exported function whose name ends in PluginMain.
@@ -478,9 +488,14 @@ Options of validate:
 Common options (before or after the command word):
   -v, --verbose         report every request the plug-in sends to the host
   -h, --help            show this text
+  --version             show the host's version
 
 Exit status: 0 on success, 1 on bad input or a failing plug-in, 2 on a command-line error.
 A plug-in that crashes or ends the process is reported in one line, with exit status 1, and
 leaves no partial output file.
 )";
+}
+
+std::string versionText() {
+    return std::string("brisolen-host ") + BRISOLEN_VERSION + "\n";
 }

@@ -14,6 +14,8 @@ struct ParameterSetting {
 
 struct HelpRequest {};
 
+struct VersionRequest {};
+
 struct InfoOptions {
     std::string plugin;
 };
@@ -58,8 +60,8 @@ struct ValidateOptions {
     std::int32_t jobs = 0;         // checks run at once; the number of processors when 0
 };
 
-using Command = std::variant<HelpRequest, InfoOptions, ProcessOptions, BenchOptions, EditorOptions,
-                             ValidateOptions>;
+using Command = std::variant<HelpRequest, VersionRequest, InfoOptions, ProcessOptions, BenchOptions,
+                             EditorOptions, ValidateOptions>;
 
 struct CommandLine {
     Command command;
@@ -73,3 +75,6 @@ constexpr std::int32_t maxBlockSize = 1048576;
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
+
+// "brisolen-host VERSION", the project version the host was built as.
+std::string versionText();

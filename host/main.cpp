@@ -25,6 +25,8 @@ int runCommand(const CommandLine& commandLine) {
             using Options = std::decay_t<decltype(options)>;
             if constexpr (std::is_same_v<Options, HelpRequest>) {
                 std::cout << usageText();
+            } else if constexpr (std::is_same_v<Options, VersionRequest>) {
+                std::cout << versionText();
             } else if constexpr (std::is_same_v<Options, InfoOptions>) {
                 runInfo(options, std::cout);
             } else if constexpr (std::is_same_v<Options, ProcessOptions>) {

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config python3
+    # The release packages: dpkg-shlibdeps computes the .deb's dependencies.
+    dpkg-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev
     libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core libpng-dev zlib1g-dev

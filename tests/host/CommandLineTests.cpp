@@ -1,6 +1,8 @@
 // The command line as a user meets it: help, usage errors and their exit codes.
 #include "HostTestSupport.h"
 
+#include "BrisolenVersion.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,6 +16,13 @@ TEST(HostCommandLine, HelpAndNoArgumentsPrintUsageAndSucceed) {
         EXPECT_NE(run.out.find("brisolen-host bench PLUGIN"), std::string::npos);
         EXPECT_TRUE(run.err.empty()) << run.err;
     }
+}
+
+TEST(HostCommandLine, VersionPrintsTheProjectVersionAndSucceeds) {
+    const HostRun run = runHost({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string("brisolen-host ") + BRISOLEN_VERSION + "\n");
+    EXPECT_TRUE(run.err.empty()) << run.err;
 }
 
 TEST(HostCommandLine, VerboseReportsThePluginsRequestsWhereverItStands) {
@@ -56,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--frobnicate"}, "unknown option --frobnicate"},
         UsageCase{{"-v", "--frobnicate", "info", "x.so"}, "unknown option --frobnicate"},
         UsageCase{{"-v"}, "no command given"},
+        UsageCase{{"--version", "info"}, "--version takes no arguments"},
         UsageCase{{"process", "p.so", "in.wav", "out.wav", "--gain", "2"}, "unknown option --gain"},
         UsageCase{{"bench", "p.so", "--accumulate"}, "unknown option --accumulate"},
         UsageCase{{"info"}, "info needs exactly one argument"},
