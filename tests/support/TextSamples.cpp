@@ -1,0 +1,91 @@
+#include "support/TextSamples.h"
+
+#include "gui/Geometry.h"
+
+#include <cstring>
+
+namespace textsamples {
+namespace {
+
+constexpr BYTE swiss = FF_SWISS | VARIABLE_PITCH;
+constexpr const char* sampleText = "0.0dB -6.0dB Mid Side Gallery AaGgWw 0123456789";
+
+HFONT makeFont(const Sample& sample) {
+    LOGFONTA description{};
+    description.lfHeight = sample.height;
+    description.lfWeight = sample.weight;
+    description.lfCharSet = ANSI_CHARSET;
+    description.lfOutPrecision = OUT_STRING_PRECIS;
+    description.lfClipPrecision = CLIP_STROKE_PRECIS;
+    description.lfQuality = sample.quality;
+    description.lfPitchAndFamily = sample.pitchAndFamily;
+    std::strncpy(description.lfFaceName, sample.face, LF_FACESIZE - 1);
+    return CreateFontIndirectA(&description);
+}
+
+} // namespace
+
+std::vector<Sample> samples() {
+    std::vector<Sample> rows;
+    for (FontId id = 0; id <= fontSymbol; ++id) {
+        const FontDescription& font = fontDescription(id);
+        rows.push_back({font.face, BYTE(font.decorative ? (FF_DECORATIVE | DEFAULT_PITCH) : swiss),
+                        -font.height, font.weight, DEFAULT_QUALITY});
+    }
+    const Sample cases[] = {
+        {"Arial", swiss, -20, FW_NORMAL, DEFAULT_QUALITY},
+        {"Arial", swiss, -11, FW_BOLD, DEFAULT_QUALITY},
+        {"Arial", swiss, -10, FW_BOLD, DEFAULT_QUALITY},
+        {"Arial", swiss, -20, FW_NORMAL, NONANTIALIASED_QUALITY},
+        {"Arial", swiss, -11, FW_NORMAL, ANTIALIASED_QUALITY},
+        {"Arial", FF_ROMAN | VARIABLE_PITCH, -14, FW_NORMAL, DEFAULT_QUALITY},
+        {"Times New Roman", FF_ROMAN | VARIABLE_PITCH, -14, FW_NORMAL, DEFAULT_QUALITY},
+        {"Courier New", FF_MODERN | FIXED_PITCH, -14, FW_NORMAL, DEFAULT_QUALITY},
+        {"Arial", swiss, 14, FW_NORMAL, DEFAULT_QUALITY},
+    };
+    rows.insert(rows.end(), std::begin(cases), std::end(cases));
+    return rows;
+}
+
+int height() {
+    return int(samples().size()) * rowHeight;
+}
+
+std::vector<std::uint32_t> draw() {
+    const std::vector<Sample> rows = samples();
+    const int totalHeight = height();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, totalHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+    const RECT all{0, 0, width, totalHeight};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    int top = 0;
+    for (const Sample& sample : rows) {
+        HFONT font = makeFont(sample);
+        HGDIOBJ previousFont = SelectObject(dc, font);
+        RECT line{2, top, width - 2, top + rowHeight};
+        DrawTextA(dc, sampleText, -1, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(dc, previousFont);
+        DeleteObject(font);
+        top += rowHeight;
+    }
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(std::size_t(width) * std::size_t(totalHeight));
+    for (int y = 0; y < totalHeight; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            pixels.push_back((std::uint32_t(GetRValue(c)) << 16) |
+                             (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c));
+        }
+    }
+    SelectObject(dc, previousBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+} // namespace textsamples
