@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 namespace win32layer {
 namespace {
@@ -20,21 +19,23 @@ FT_Face asFace(void* face) {
     return static_cast<FT_Face>(face);
 }
 
-// The faces the system draws the toolkit's font names with, by family setting. A name the table
-// does not know is looked for as it is, with fontconfig's default face as the fallback.
+// The faces the system draws fonts with, in order of precedence. A name it has a face for is
+// drawn in a face of the same metrics whatever the family setting; a name of an installed face
+// stands for itself; any other name ("Small Fonts", "Symbol") takes the face of its family
+// setting.
 struct FaceChoice {
-    const char* name; // lower case
-    BYTE family;      // FF_* of lfPitchAndFamily
+    const char* name; // lower case; null for any name the rows above did not take
+    BYTE family;      // FF_* of lfPitchAndFamily, or anyFamily
     const char* face; // fontconfig family
 };
+constexpr BYTE anyFamily = 0xFF;
 constexpr FaceChoice faceChoices[] = {
-    {"arial", FF_SWISS, "Liberation Sans"},
-    {"arial", FF_DONTCARE, "Liberation Sans"},
-    {"arial", FF_ROMAN, "Liberation Serif"},
-    {"small fonts", FF_SWISS, "Liberation Sans"},
-    {"symbol", FF_DECORATIVE, "DejaVu Sans"},
-    {"times new roman", FF_ROMAN, "Liberation Serif"},
-    {"courier new", FF_MODERN, "Liberation Mono"},
+    {"arial", anyFamily, "Liberation Sans"},
+    {"times new roman", anyFamily, "Liberation Serif"},
+    {"courier new", anyFamily, "Liberation Mono"},
+    {nullptr, FF_ROMAN, "Liberation Serif"},
+    {nullptr, FF_MODERN, "Liberation Mono"},
+    {nullptr, anyFamily, "Liberation Sans"}, // swiss, script, decorative and don't-care
 };
 
 std::string lowerCase(std::string text) {
@@ -43,32 +44,28 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// The system blends smoothed glyphs in a gamma of its own: the text colour and the background
-// are mixed as light intensities and the result encoded back, rounded down. Measured on its
-// drawing of black text on white: 17 levels of ink give 255, 255, 240, 233, ... 104, 77, 0.
+// The system blends smoothed glyphs with a gamma of its own; measured on its drawing of black text
+// on white, 17 levels of ink give 255, 255, 240, 233, 225, ... 124, 104, 77 and 0.
 constexpr double textGamma = 2.33;
 
-// Light intensity of each 8-bit channel value.
-const std::array<double, 256>& intensities() {
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> values{};
-        for (size_t i = 0; i < values.size(); ++i) {
-            values[i] = std::pow(double(i) / 255.0, textGamma);
-        }
-        return values;
-    }();
-    return table;
-}
-
+// Of a smoothed pixel's two colours, per channel, the lighter one's share of the ink is raised to
+// the power 1 / textGamma, so that light text on dark grounds and dark text on light grounds
+// both keep their stems.
 uint32_t blendChannel(uint32_t under, uint32_t over, int level) {
-    const std::array<double, 256>& light = intensities();
-    const double mixed = (light[under] * (fullInk - level) + light[over] * level) / double(fullInk);
-    return uint32_t(
-        std::clamp(std::floor(255.0 * std::pow(mixed, 1.0 / textGamma) + 1e-9), 0.0, 255.0));
+    static const std::array<double, fullInk + 1> lighterShare = [] {
+        std::array<double, fullInk + 1> shares{};
+        for (int i = 0; i <= fullInk; ++i) {
+            shares[size_t(i)] = std::pow(double(i) / fullInk, 1.0 / textGamma);
+        }
+        return shares;
+    }();
+    const bool overIsLighter = over >= under;
+    const uint32_t dark = overIsLighter ? under : over;
+    const uint32_t light = overIsLighter ? over : under;
+    const double share = lighterShare[size_t(overIsLighter ? level : fullInk - level)];
+    return dark + uint32_t(std::floor(double(light - dark) * share + 1e-9));
 }
 
-// The level of ink a smoothed glyph's pixel shows. The faintest level draws nothing, as on the
-// system.
 uint32_t blend(uint32_t under, uint32_t over, int level) {
     if (level >= fullInk) {
         return over;
@@ -79,26 +76,6 @@ uint32_t blend(uint32_t under, uint32_t over, int level) {
     return (blendChannel((under >> 16) & 0xFF, (over >> 16) & 0xFF, level) << 16) |
            (blendChannel((under >> 8) & 0xFF, (over >> 8) & 0xFF, level) << 8) |
            blendChannel(under & 0xFF, over & 0xFF, level);
-}
-
-// The Greek letters that the Windows "Symbol" face shows for A..Z and a..z.
-constexpr char32_t symbolCapitals[26] = {0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393,
-                                         0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D,
-                                         0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5,
-                                         0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396};
-constexpr char32_t symbolSmall[26] = {0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
-                                      0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD,
-                                      0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5,
-                                      0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6};
-
-char32_t codePointOf(unsigned char character, bool symbolLetters) {
-    if (symbolLetters && character >= 'A' && character <= 'Z') {
-        return symbolCapitals[character - 'A'];
-    }
-    if (symbolLetters && character >= 'a' && character <= 'z') {
-        return symbolSmall[character - 'a'];
-    }
-    return character; // the ANSI text is taken as Latin-1
 }
 
 std::atomic<size_t> liveFaces{0};
@@ -115,11 +92,16 @@ GlyphStyle glyphStyleFor(int gasp, BYTE quality) {
     return (gasp & FT_GASP_DO_GRAY) != 0 ? GlyphStyle::smoothed : GlyphStyle::bilevel;
 }
 
-std::string faceFamilyFor(const std::string& requested, BYTE pitchAndFamily) {
+std::string faceFamilyFor(const std::string& requested, BYTE pitchAndFamily, bool installed) {
     const std::string name = lowerCase(requested);
     const BYTE family = pitchAndFamily & 0xF0;
     for (const FaceChoice& choice : faceChoices) {
-        if (name == choice.name && family == choice.family) {
+        if (choice.name == nullptr && installed) {
+            return requested;
+        }
+        const bool nameMatches = choice.name == nullptr || name == choice.name;
+        const bool familyMatches = choice.family == anyFamily || family == choice.family;
+        if (nameMatches && familyMatches) {
             return choice.face;
         }
     }
@@ -127,8 +109,7 @@ std::string faceFamilyFor(const std::string& requested, BYTE pitchAndFamily) {
 }
 
 FontFace::FontFace(void* library, const std::string& path, int index, LONG logicalHeight,
-                   BYTE quality, bool symbolLetters)
-    : symbolLetters(symbolLetters) {
+                   BYTE quality) {
     ++liveFaces;
     FT_Face face = nullptr;
     if (FT_New_Face(static_cast<FT_Library>(library), path.c_str(), index, &face) != 0) {
@@ -154,7 +135,7 @@ FontFace::FontFace(void* library, const std::string& path, int index, LONG logic
     } else {
         // The hinting instructions and the gasp table work in whole pixels per em.
         const int cell = logicalHeight > 0 ? int(logicalHeight) : 16;
-        emPixels = int(std::lround(cell * face->units_per_EM / span));
+        emPixels = int(cell * face->units_per_EM / span);
         ascentPixels = int(std::lround(cell * ascender / span));
         descentPixels = cell - ascentPixels;
     }
@@ -196,7 +177,7 @@ void FontFace::render(unsigned char character, GlyphImage& out) {
     if (!face) {
         return;
     }
-    const FT_ULong codePoint = codePointOf(character, symbolLetters);
+    const FT_ULong codePoint = character; // the ANSI text is taken as Latin-1
     // Measuring takes the greyscale-hinted advance in either style.
     if (FT_Load_Char(face, codePoint, FT_LOAD_TARGET_NORMAL) != 0) {
         return;
@@ -295,18 +276,44 @@ std::pair<std::string, int> FontResolver::findFile(const std::string& family, bo
     return result;
 }
 
+bool FontResolver::installed(const std::string& family) {
+    if (family.empty()) {
+        return false;
+    }
+    if (auto known = installedFamilies.find(family); known != installedFamilies.end()) {
+        return known->second;
+    }
+    bool found = false;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcObjectSet* properties = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* fonts = FcFontList(config, pattern, properties);
+        found = fonts != nullptr && fonts->nfont > 0;
+        if (fonts) {
+            FcFontSetDestroy(fonts);
+        }
+        FcObjectSetDestroy(properties);
+        FcPatternDestroy(pattern);
+        FcConfigDestroy(config);
+    }
+    installedFamilies[family] = found;
+    return found;
+}
+
 std::shared_ptr<FontFace> FontResolver::resolve(const LOGFONTA& font) {
     if (!library) {
         return nullptr;
     }
     const std::string requested(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
-    const std::string family = faceFamilyFor(requested, font.lfPitchAndFamily);
+    const std::string family =
+        faceFamilyFor(requested, font.lfPitchAndFamily, installed(requested));
     const bool bold = font.lfWeight >= 600;
     const bool italic = font.lfItalic != 0;
     const LONG height = std::clamp<LONG>(font.lfHeight, -2048, 2048);
     const bool bilevelAsked = font.lfQuality == NONANTIALIASED_QUALITY;
-    const bool symbolLetters = strncasecmp(requested.c_str(), "symbol", 7) == 0;
-    const auto key = std::make_tuple(family, bold, italic, height, bilevelAsked, symbolLetters);
+    const auto key = std::make_tuple(family, bold, italic, height, bilevelAsked);
     if (auto found = faces.find(key); found != faces.end()) {
         if (std::shared_ptr<FontFace> face = found->second.lock()) {
             keepRecent(face);
@@ -319,8 +326,7 @@ std::shared_ptr<FontFace> FontResolver::resolve(const LOGFONTA& font) {
         return nullptr;
     }
     auto face = std::make_shared<FontFace>(library, path, index, height,
-                                           bilevelAsked ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY,
-                                           symbolLetters);
+                                           bilevelAsked ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY);
     if (!face->valid()) {
         return nullptr;
     }
@@ -354,13 +360,16 @@ void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, int
             }
         }
     }
+    // Ink reaching beyond the line's cell, such as a descender longer than the face's descent,
+    // is cut off at the cell as the system cuts it.
+    const PixelRect ink = area.intersect({area.left, y, area.right, y + face.lineHeight()});
     const int64_t baseline = y + face.ascent();
     int64_t penX = x;
     for (size_t i = 0; i < length && penX < area.right; ++i) {
         const GlyphImage& glyph = face.glyph(static_cast<unsigned char>(text[i]));
         const int64_t left = penX + glyph.left, top = baseline - glyph.top;
         const PixelRect box =
-            PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(area);
+            PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(ink);
         for (int64_t row = box.top; row < box.bottom; ++row) {
             const uint8_t* ink = glyph.ink.data() + size_t(row - top) * size_t(glyph.width);
             uint32_t* out = surface.row(row);

@@ -41,17 +41,15 @@ enum class GlyphStyle : uint8_t { bilevel, smoothed };
 // the table's flags for that size, or negative when the face has none.
 GlyphStyle glyphStyleFor(int gasp, BYTE quality);
 
-// The face the system draws a requested font with, found through fontconfig: the family setting
-// (lfPitchAndFamily) chooses a face for the names it knows, names of its own stand for themselves.
-std::string faceFamilyFor(const std::string& requested, BYTE pitchAndFamily);
+// The fontconfig family the system's choice of face for a requested name and family setting
+// (lfPitchAndFamily) comes to; installed tells whether a face of the requested name is installed.
+std::string faceFamilyFor(const std::string& requested, BYTE pitchAndFamily, bool installed);
 
 // One face at one pixel size.
 class FontFace {
 public:
-    // symbolLetters: the text is in the encoding of the Windows "Symbol" face, whose letters are
-    // Greek.
     FontFace(void* library, const std::string& path, int index, LONG logicalHeight,
-             BYTE quality = DEFAULT_QUALITY, bool symbolLetters = false);
+             BYTE quality = DEFAULT_QUALITY);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -83,7 +81,6 @@ private:
     int descentPixels = 0;
     int emPixels = 0;
     GlyphStyle glyphStyle = GlyphStyle::smoothed;
-    bool symbolLetters = false;
     std::array<std::unique_ptr<GlyphImage>, 256> glyphs;
     GlyphImage uncached;
     size_t bytesCached = 0;
@@ -113,11 +110,14 @@ private:
     void keepRecent(const std::shared_ptr<FontFace>& face);
 
     void* library = nullptr;
-    std::map<std::tuple<std::string, bool, bool, LONG, bool, bool>, std::weak_ptr<FontFace>> faces;
+    std::map<std::tuple<std::string, bool, bool, LONG, bool>, std::weak_ptr<FontFace>> faces;
     std::deque<std::shared_ptr<FontFace>> recent; // most recent last
     std::map<std::tuple<std::string, bool, bool>, std::pair<std::string, int>> files;
+    std::map<std::string, bool> installedFamilies;
 
     std::pair<std::string, int> findFile(const std::string& family, bool bold, bool italic);
+    // Whether fontconfig has a face of exactly this family name, not merely a substitute.
+    bool installed(const std::string& family);
 };
 
 // Draws one line of text with its top-left corner at (x, y), clipped to clip.

@@ -8,7 +8,6 @@ namespace textsamples {
 namespace {
 
 constexpr BYTE swiss = FF_SWISS | VARIABLE_PITCH;
-constexpr const char* sampleText = "0.0dB -6.0dB Mid Side Gallery AaGgWw 0123456789";
 
 HFONT makeFont(const Sample& sample) {
     LOGFONTA description{};
@@ -32,16 +31,34 @@ std::vector<Sample> samples() {
         rows.push_back({font.face, BYTE(font.decorative ? (FF_DECORATIVE | DEFAULT_PITCH) : swiss),
                         -font.height, font.weight, DEFAULT_QUALITY});
     }
+    constexpr BYTE roman = FF_ROMAN | VARIABLE_PITCH;
+    constexpr BYTE modern = FF_MODERN | FIXED_PITCH;
+    constexpr BYTE decorative = FF_DECORATIVE | DEFAULT_PITCH;
+    // Bilevel and smoothed glyphs at the sizes where the gasp table of Arial's face changes.
     const Sample cases[] = {
-        {"Arial", swiss, -20, FW_NORMAL, DEFAULT_QUALITY},
-        {"Arial", swiss, -11, FW_BOLD, DEFAULT_QUALITY},
-        {"Arial", swiss, -10, FW_BOLD, DEFAULT_QUALITY},
+        {"Arial", swiss, -20},
+        {"Arial", swiss, -11, FW_BOLD},
+        {"Arial", swiss, -10, FW_BOLD},
         {"Arial", swiss, -20, FW_NORMAL, NONANTIALIASED_QUALITY},
         {"Arial", swiss, -11, FW_NORMAL, ANTIALIASED_QUALITY},
-        {"Arial", FF_ROMAN | VARIABLE_PITCH, -14, FW_NORMAL, DEFAULT_QUALITY},
-        {"Times New Roman", FF_ROMAN | VARIABLE_PITCH, -14, FW_NORMAL, DEFAULT_QUALITY},
-        {"Courier New", FF_MODERN | FIXED_PITCH, -14, FW_NORMAL, DEFAULT_QUALITY},
-        {"Arial", swiss, 14, FW_NORMAL, DEFAULT_QUALITY},
+        // Faces by name and by family setting.
+        {"Arial", roman, -14},
+        {"Times New Roman", roman, -14},
+        {"Courier New", modern, -14},
+        {"Small Fonts", roman, -14},
+        {"Small Fonts", modern, -14},
+        {"Symbol", roman, -14},
+        {"No Such Face", swiss, -14},
+        {"No Such Face", roman, -14},
+        {"No Such Face", FF_DONTCARE, -14},
+        {"No Such Face", decorative, -14},
+        // A cell height instead of a character height.
+        {"Arial", swiss, 14},
+        // Centred and right-aligned text is placed by its measured extent.
+        {"Arial", swiss, -12, FW_NORMAL, DEFAULT_QUALITY, DT_CENTER, "Gallery Mid High y"},
+        {"Arial", swiss, -11, FW_NORMAL, DEFAULT_QUALITY, DT_RIGHT, "Gallery two Mid High"},
+        {"Arial", swiss, -12, FW_NORMAL, DEFAULT_QUALITY, DT_CENTER, "Mid yyy", rowHeight - 1},
+        {"Arial", swiss, -13, FW_NORMAL, DEFAULT_QUALITY, DT_CENTER, "Side yyy", rowHeight - 1},
     };
     rows.insert(rows.end(), std::begin(cases), std::end(cases));
     return rows;
@@ -67,8 +84,8 @@ std::vector<std::uint32_t> draw() {
     for (const Sample& sample : rows) {
         HFONT font = makeFont(sample);
         HGDIOBJ previousFont = SelectObject(dc, font);
-        RECT line{2, top, width - 2, top + rowHeight};
-        DrawTextA(dc, sampleText, -1, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        RECT box{2, top, width - 2, top + sample.boxHeight};
+        DrawTextA(dc, sample.text, -1, &box, sample.align | DT_VCENTER | DT_SINGLELINE);
         SelectObject(dc, previousFont);
         DeleteObject(font);
         top += rowHeight;

@@ -18,8 +18,12 @@ struct Sample {
     const char* face;
     BYTE pitchAndFamily;
     LONG height;
-    LONG weight;
-    BYTE quality;
+    LONG weight = FW_NORMAL;
+    BYTE quality = DEFAULT_QUALITY;
+    UINT align = DT_LEFT;
+    const char* text = "0.0dB -6.0dB Mid Side Gallery AaGgWw 0123456789";
+    // The text is centred vertically in a box of this height at the top of the sample's row.
+    int boxHeight = rowHeight;
 };
 
 // The toolkit's seven fonts as its canvas asks for them, then the cases that tell the system's
