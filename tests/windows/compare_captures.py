@@ -23,7 +23,7 @@ import zlib
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 # The golden images the Windows test host captures the same states for: the mid/side editor's
 # states and the toolkit gallery as opened.
-COMPARED_GOLDENS = ("editor-", "gallery-opened", "text-")
+COMPARED_GOLDENS = ("editor-", "gallery-", "text-")
 CHANNELS = {0: 1, 2: 3, 4: 2, 6: 4}
 
 
