@@ -24,7 +24,7 @@ namespace {
 using testhost::Capture;
 using testhost::InputStep;
 
-// Where the gallery shows text; the system's font renderer may draw it differently from ours.
+// Where the gallery shows text, for the comparison's report of any difference.
 struct TextPart {
     RECT box;
     const char* name;
