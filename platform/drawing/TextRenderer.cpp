@@ -48,9 +48,9 @@ std::string lowerCase(std::string text) {
 // on white, 17 levels of ink give 255, 255, 240, 233, 225, ... 124, 104, 77 and 0.
 constexpr double textGamma = 2.33;
 
-// Of a smoothed pixel's two colours, per channel, the lighter one's share of the ink is raised to
-// the power 1 / textGamma, so that light text on dark grounds and dark text on light grounds
-// both keep their stems.
+// Per channel, the lighter of a smoothed pixel's two colours has its share of the ink raised to
+// the power 1 / textGamma, whether it is the text's or the ground's: so the system's drawing of
+// dark text on light grounds and of light text on dark ones comes out, to a step at most.
 uint32_t blendChannel(uint32_t under, uint32_t over, int level) {
     static const std::array<double, fullInk + 1> lighterShare = [] {
         std::array<double, fullInk + 1> shares{};
@@ -66,6 +66,7 @@ uint32_t blendChannel(uint32_t under, uint32_t over, int level) {
     return dark + uint32_t(std::floor(double(light - dark) * share + 1e-9));
 }
 
+// The faintest level draws nothing, as on the system.
 uint32_t blend(uint32_t under, uint32_t over, int level) {
     if (level >= fullInk) {
         return over;
@@ -133,7 +134,8 @@ FontFace::FontFace(void* library, const std::string& path, int index, LONG logic
         ascentPixels = int(std::lround(ascender * emPixels / face->units_per_EM));
         descentPixels = int(std::lround(descender * emPixels / face->units_per_EM));
     } else {
-        // The hinting instructions and the gasp table work in whole pixels per em.
+        // The hinting instructions and the gasp table work in whole pixels per em; the system
+        // rounds the size down to them.
         const int cell = logicalHeight > 0 ? int(logicalHeight) : 16;
         emPixels = int(cell * face->units_per_EM / span);
         ascentPixels = int(std::lround(cell * ascender / span));
@@ -362,14 +364,14 @@ void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, int
     }
     // Ink reaching beyond the line's cell, such as a descender longer than the face's descent,
     // is cut off at the cell as the system cuts it.
-    const PixelRect ink = area.intersect({area.left, y, area.right, y + face.lineHeight()});
+    const PixelRect cell = area.intersect({area.left, y, area.right, y + face.lineHeight()});
     const int64_t baseline = y + face.ascent();
     int64_t penX = x;
     for (size_t i = 0; i < length && penX < area.right; ++i) {
         const GlyphImage& glyph = face.glyph(static_cast<unsigned char>(text[i]));
         const int64_t left = penX + glyph.left, top = baseline - glyph.top;
         const PixelRect box =
-            PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(ink);
+            PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(cell);
         for (int64_t row = box.top; row < box.bottom; ++row) {
             const uint8_t* ink = glyph.ink.data() + size_t(row - top) * size_t(glyph.width);
             uint32_t* out = surface.row(row);
