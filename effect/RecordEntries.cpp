@@ -1,11 +1,10 @@
 #include "effect/RecordEntries.h"
 
 #include "effect/EffectBase.h"
+#include "effect/Opcodes.h"
 
 namespace entries {
 namespace {
-
-constexpr std::int32_t opcodeClose = 1;
 
 EffectBase* effectOf(HostRecord* record) {
     return static_cast<EffectBase*>(record->owner);
@@ -16,7 +15,7 @@ EffectBase* effectOf(HostRecord* record) {
 HostValue BRISOLEN_CALL opcode(HostRecord* record, std::int32_t opcode, std::int32_t index,
                                HostValue value, void* data, float opt) {
     EffectBase* effect = effectOf(record);
-    if (opcode != opcodeClose) {
+    if (opcode != opcodes::close) {
         return effect->handleOpcode(opcode, index, value, data, opt);
     }
     // The close handling runs first; the effect and its record are gone once this returns.

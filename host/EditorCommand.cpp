@@ -21,18 +21,18 @@ public:
             throw HostError("could not create a " + std::to_string(width) + "x" +
                             std::to_string(height) + " window for the editor");
         }
-        plugin.send(Opcode::editorOpen, 0, 0, window);
+        plugin.send(opcodes::editorOpen, 0, 0, window);
         layerdriver::pumpMessages();
     }
     OpenEditor(const OpenEditor&) = delete;
     OpenEditor& operator=(const OpenEditor&) = delete;
     ~OpenEditor() {
-        plugin.send(Opcode::editorClose);
+        plugin.send(opcodes::editorClose);
         DestroyWindow(window);
     }
 
     void idle() {
-        plugin.send(Opcode::editorIdle);
+        plugin.send(opcodes::editorIdle);
         layerdriver::pumpMessages();
     }
 
@@ -48,7 +48,7 @@ EditorRect editorRectangle(PluginInstance& plugin, const std::string& path) {
         throw HostError(path + " has no editor");
     }
     EditorRect* rect = nullptr;
-    plugin.send(Opcode::editorRect, 0, 0, &rect);
+    plugin.send(opcodes::editorRect, 0, 0, &rect);
     if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) {
         throw HostError(path + " gave no usable editor rectangle");
     }

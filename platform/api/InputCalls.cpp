@@ -1,11 +1,11 @@
 // Input state and the tick clock: GetAsyncKeyState, GetCursorPos, GetTickCount.
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 using namespace win32layer;
 
 SHORT GetAsyncKeyState(int key) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.input.keyDown(key) ? SHORT(-0x8000) : SHORT(0);
 }
 
@@ -13,8 +13,7 @@ BOOL GetCursorPos(LPPOINT point) {
     if (!point) {
         return FALSE;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     layer.input.poll();
     if (std::function<void(InputSnapshot&)> provider = layer.input.provider()) {
         InputSnapshot state = layer.input.current();
@@ -29,7 +28,6 @@ BOOL GetCursorPos(LPPOINT point) {
 }
 
 DWORD GetTickCount() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.input.ticks();
 }

@@ -1,5 +1,6 @@
 // USER32 calls for window placement, z-order and keyboard focus.
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 #include <algorithm>
 #include <utility>
@@ -19,16 +20,12 @@ void raise(Layer& layer, uintptr_t handle, const Window& window) {
 } // namespace
 
 HWND GetParent(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     return window && window->isChild() ? asHandle<HWND>(window->parent) : nullptr;
 }
 
 BOOL GetWindowRect(HWND handle, LPRECT rect) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window || !rect) {
         return FALSE;
     }
@@ -38,9 +35,7 @@ BOOL GetWindowRect(HWND handle, LPRECT rect) {
 }
 
 BOOL GetClientRect(HWND handle, LPRECT rect) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window || !rect) {
         return FALSE;
     }
@@ -50,9 +45,7 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
 }
 
 BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return FALSE;
     }
@@ -96,8 +89,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
 }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Window* source = layer.window(from);
     Window* destination = layer.window(to);
     if ((from && !source) || (to && !destination) || (!points && count > 0)) {
@@ -114,9 +106,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 }
 
 BOOL BringWindowToTop(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return FALSE;
     }
@@ -125,8 +115,7 @@ BOOL BringWindowToTop(HWND handle) {
 }
 
 BOOL IsWindowVisible(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     for (Window* window = layer.window(handle); window;
          window = window->isChild() ? layer.window(window->parent) : nullptr) {
         if (!window->visible()) {
@@ -140,8 +129,7 @@ BOOL IsWindowVisible(HWND handle) {
 }
 
 HWND SetFocus(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const uintptr_t next = handleValue(handle);
     if (handle && !layer.window(handle)) {
         return nullptr;
@@ -161,14 +149,12 @@ HWND SetFocus(HWND handle) {
 }
 
 HWND GetFocus() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return asHandle<HWND>(layer.focus);
 }
 
 int GetSystemMetrics(int index) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     switch (index) {
     case SM_CXSCREEN:
         return layer.display->screenWidth();
