@@ -44,26 +44,32 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// The system blends smoothed glyphs with a gamma of its own; measured on its drawing of black text
-// on white, 17 levels of ink give 255, 255, 240, 233, 225, ... 124, 104, 77 and 0.
+// The system blends smoothed glyphs with a gamma of its own. Its weights for the 17 levels of ink
+// are those of the lighter colour's share raised to the power 1 / 2.33, in 255ths: black text on
+// white gives 255, 255, 240, 233, 225, ... 124, 104, 77 and 0, white on black the same reversed.
 constexpr double textGamma = 2.33;
 
-// Per channel, the lighter of a smoothed pixel's two colours has its share of the ink raised to
-// the power 1 / textGamma, whether it is the text's or the ground's: so the system's drawing of
-// dark text on light grounds and of light text on dark ones comes out, to a step at most.
-uint32_t blendChannel(uint32_t under, uint32_t over, int level) {
-    static const std::array<double, fullInk + 1> lighterShare = [] {
-        std::array<double, fullInk + 1> shares{};
+const std::array<uint32_t, fullInk + 1>& lighterWeights() {
+    static const std::array<uint32_t, fullInk + 1> weights = [] {
+        std::array<uint32_t, fullInk + 1> values{};
         for (int i = 0; i <= fullInk; ++i) {
-            shares[size_t(i)] = std::pow(double(i) / fullInk, 1.0 / textGamma);
+            values[size_t(i)] =
+                uint32_t(std::floor(255.0 * std::pow(double(i) / fullInk, 1.0 / textGamma)));
         }
-        return shares;
+        return values;
     }();
-    const bool overIsLighter = over >= under;
-    const uint32_t dark = overIsLighter ? under : over;
-    const uint32_t light = overIsLighter ? over : under;
-    const double share = lighterShare[size_t(overIsLighter ? level : fullInk - level)];
-    return dark + uint32_t(std::floor(double(light - dark) * share + 1e-9));
+    return weights;
+}
+
+// One channel: the distance from the text colour to the ground, weighted and rounded toward the
+// text colour. Exact against the system for greys on greys; colours of unequal channels may come
+// out a step off.
+uint32_t blendChannel(uint32_t under, uint32_t over, int level) {
+    const std::array<uint32_t, fullInk + 1>& weight = lighterWeights();
+    if (over < under) {
+        return over + (under - over) * weight[size_t(fullInk - level)] / 255;
+    }
+    return over - (over - under) * (255 - weight[size_t(level)]) / 255;
 }
 
 // The faintest level draws nothing, as on the system.

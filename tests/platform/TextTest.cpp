@@ -261,6 +261,44 @@ TEST(TextGlyphs, DrawnTextHasTwoColoursOnlyWhereTheFaceIsBilevel) {
     }
 }
 
+// The shades the system draws smoothed Arial at 20 pixels in, grey on grey, as measured on its
+// drawing (each list holds the text's own colour and levels 2 to 15 of ink over the ground).
+TEST(TextGlyphs, SmoothedInkTakesTheSystemsShades) {
+    const struct {
+        int text;
+        int ground;
+        std::set<int> shades;
+    } cases[] = {
+        {255, 0, {104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255}},
+        {0, 128, {0, 38, 52, 62, 70, 77, 83, 89, 94, 99, 104, 108, 112, 116, 120}},
+        {128, 255, {128, 166, 179, 189, 197, 204, 211, 216, 222, 227, 231, 236, 240, 244, 247}},
+        {255, 128, {180, 190, 198, 205, 212, 217, 223, 228, 232, 237, 241, 245, 248, 252, 255}},
+    };
+    for (const auto& c : cases) {
+        const COLORREF ground = RGB(c.ground, c.ground, c.ground);
+        MemoryCanvas canvas(300, 30, ground);
+        HFONT font = makeFont(-20);
+        HGDIOBJ old = SelectObject(canvas.dc, font);
+        SetTextColor(canvas.dc, RGB(c.text, c.text, c.text));
+        SetBkMode(canvas.dc, TRANSPARENT);
+        RECT rect{0, 0, 300, 30};
+        DrawTextA(canvas.dc, "Gg 0.0dB Mid Side WwAa", -1, &rect,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(canvas.dc, old);
+        DeleteObject(font);
+        std::set<int> drawn;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const COLORREF pixel = GetPixel(canvas.dc, x, y);
+                if (pixel != ground) {
+                    drawn.insert(GetRValue(pixel));
+                }
+            }
+        }
+        EXPECT_EQ(drawn, c.shades) << "text " << c.text << " on " << c.ground;
+    }
+}
+
 class DrawText : public ::testing::Test {
 protected:
     DrawText() : canvas(80, 30, black) {

@@ -34,6 +34,10 @@ std::vector<Sample> samples() {
     constexpr BYTE roman = FF_ROMAN | VARIABLE_PITCH;
     constexpr BYTE modern = FF_MODERN | FIXED_PITCH;
     constexpr BYTE decorative = FF_DECORATIVE | DEFAULT_PITCH;
+    constexpr COLORREF black = RGB(0, 0, 0);
+    constexpr COLORREF grey = RGB(128, 128, 128);
+    constexpr COLORREF white = RGB(255, 255, 255);
+    constexpr const char* greys = "Gg 0.0dB Mid Side WwAa";
     // Bilevel and smoothed glyphs at the sizes where the gasp table of Arial's face changes.
     const Sample cases[] = {
         {"Arial", swiss, -20},
@@ -59,6 +63,11 @@ std::vector<Sample> samples() {
         {"Arial", swiss, -11, FW_NORMAL, DEFAULT_QUALITY, DT_RIGHT, "Gallery two Mid High"},
         {"Arial", swiss, -12, FW_NORMAL, DEFAULT_QUALITY, DT_CENTER, "Mid yyy", rowHeight - 1},
         {"Arial", swiss, -13, FW_NORMAL, DEFAULT_QUALITY, DT_CENTER, "Side yyy", rowHeight - 1},
+        // Smoothed ink in greys on greys, light on dark and dark on light.
+        {"Arial", swiss, -20, FW_NORMAL, DEFAULT_QUALITY, DT_LEFT, greys, rowHeight, white, black},
+        {"Arial", swiss, -20, FW_NORMAL, DEFAULT_QUALITY, DT_LEFT, greys, rowHeight, black, grey},
+        {"Arial", swiss, -20, FW_NORMAL, DEFAULT_QUALITY, DT_LEFT, greys, rowHeight, grey, white},
+        {"Arial", swiss, -20, FW_NORMAL, DEFAULT_QUALITY, DT_LEFT, greys, rowHeight, white, grey},
     };
     rows.insert(rows.end(), std::begin(cases), std::end(cases));
     return rows;
@@ -76,12 +85,14 @@ std::vector<std::uint32_t> draw() {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, totalHeight);
     ReleaseDC(nullptr, screen);
     HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
-    const RECT all{0, 0, width, totalHeight};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     int top = 0;
     for (const Sample& sample : rows) {
+        const RECT row{0, top, width, top + rowHeight};
+        HBRUSH background = CreateSolidBrush(sample.background);
+        FillRect(dc, &row, background);
+        DeleteObject(background);
+        SetTextColor(dc, sample.textColor);
         HFONT font = makeFont(sample);
         HGDIOBJ previousFont = SelectObject(dc, font);
         RECT box{2, top, width - 2, top + sample.boxHeight};

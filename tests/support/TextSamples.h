@@ -24,6 +24,8 @@ struct Sample {
     const char* text = "0.0dB -6.0dB Mid Side Gallery AaGgWw 0123456789";
     // The text is centred vertically in a box of this height at the top of the sample's row.
     int boxHeight = rowHeight;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF background = RGB(255, 255, 255);
 };
 
 // The toolkit's seven fonts as its canvas asks for them, then the cases that tell the system's
