@@ -132,6 +132,7 @@ FontFace::FontFace(void* library, const std::string& path, int index, LONG logic
         descender = os2->usWinDescent;
     }
     const double span = ascender + descender > 0 ? ascender + descender : face->units_per_EM;
+    int emPixels = 0;
     if (logicalHeight < 0) {
         // Windows rounds the scaled ascent and descent to the nearest pixel each: Arial at 11
         // pixels has ascent 10 and descent 2 (cell 12), so centred text sits one row lower than

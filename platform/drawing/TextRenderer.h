@@ -58,8 +58,6 @@ public:
     int ascent() const { return ascentPixels; }
     int descent() const { return descentPixels; }
     int lineHeight() const { return ascentPixels + descentPixels; }
-    int pixelsPerEm() const { return emPixels; }
-    GlyphStyle style() const { return glyphStyle; }
 
     // The glyph stays valid until the next call: glyphs beyond the cache's budget are rendered
     // into one slot that each such call reuses.
@@ -79,7 +77,6 @@ private:
     void* handle = nullptr;
     int ascentPixels = 0;
     int descentPixels = 0;
-    int emPixels = 0;
     GlyphStyle glyphStyle = GlyphStyle::smoothed;
     std::array<std::unique_ptr<GlyphImage>, 256> glyphs;
     GlyphImage uncached;
