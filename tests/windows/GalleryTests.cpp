@@ -9,10 +9,12 @@
 
 #include "effect/Module.h"
 #include "gui/EditorFrame.h"
+#include "gui/FilmstripView.h"
 #include "gui/GalleryEditor.h"
 #include "gui/PopupMenuControl.h"
 #include "gui/TextEntry.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -24,7 +26,7 @@ namespace {
 using testhost::Capture;
 using testhost::InputStep;
 
-// Where the gallery shows text; the system's font renderer may draw it differently from ours.
+// Where the gallery shows text, for the comparison's report of any difference.
 struct TextPart {
     RECT box;
     const char* name;
@@ -190,11 +192,24 @@ public:
     OpenGallery& operator=(const OpenGallery&) = delete;
 
     HWND frame() const { return gallery.getFrame()->getWindow(); }
-    std::string click(int x, int y) {
-        POINT screen{x, y};
-        ClientToScreen(frame(), &screen);
-        return testhost::playInput({InputStep::move(screen), InputStep::down(),
-                                    InputStep::waitFor(pressSeen, 5000), InputStep::up()});
+    std::string click(int x, int y) { return drag({x, y}, {}); }
+    // A left press at a frame point, the cursor moved along the path while the press is being
+    // handled, then released.
+    std::string drag(POINT from, const std::vector<POINT>& path) {
+        std::vector<InputStep> steps{InputStep::move(screenPoint(from)), InputStep::down(),
+                                     InputStep::waitFor(pressSeen, 5000)};
+        for (const POINT& point : path) {
+            steps.push_back(InputStep::move(screenPoint(point)));
+        }
+        if (!path.empty()) {
+            steps.push_back(InputStep::pause(100));
+        }
+        steps.push_back(InputStep::up());
+        return testhost::playInput(steps);
+    }
+    POINT screenPoint(POINT client) const {
+        ClientToScreen(frame(), &client);
+        return client;
     }
     const GalleryEditor::Report* lastReportOf(int tag) const {
         for (auto report = gallery.reports.rbegin(); report != gallery.reports.rend(); ++report) {
@@ -214,6 +229,62 @@ TEST_CASE(galleryDrawsAsOurLayerDraws) {
     const Capture capture = testhost::captureWindow(open.frame());
     REQUIRE(capture.width == 320 && capture.height == 280);
     writeState(capture, "gallery-opened");
+}
+
+// Every control operated as the native gallery test operates it, then the values it sets directly
+// and the splash panel shown: the same picture as tests/golden/gallery-operated.png.
+TEST_CASE(galleryOperatedDrawsAsOurLayerDraws) {
+    OpenGallery open;
+    const struct {
+        const char* name;
+        POINT from;
+        std::vector<POINT> path;
+    } drags[] = {
+        // The drags are relative and end at the screen's edge, far enough to reach the ends.
+        {"vertical slider to the top", {17, 80}, {{17, 40}, {17, -120}}},
+        {"horizontal slider to the left", {112, 17}, {{60, 17}, {-60, 17}}},
+        {"knob turned right", {170, 30}, {{170, 10}, {200, 30}}},
+        {"toggle on", {240, 20}, {}},
+        {"momentary released", {270, 20}, {{270, 20}, {270, 21}}},
+        {"vertical switch at its last position", {50, 62}, {}},
+        {"horizontal switch at its last position", {94, 50}, {}},
+        {"tilt switch back at rest", {115, 42}, {{115, 42}, {115, 43}}},
+        {"filmstrip button on", {190, 70}, {}},
+        {"animation started", {226, 72}, {}},
+    };
+    for (const auto& drag : drags) {
+        CHECK_EQ(open.drag(drag.from, drag.path), std::string(), drag.name);
+    }
+    CHECK_EQ(open.click(150, 128), std::string());
+    {
+        KeyTyping typing({VK_END, VK_SPACE, 'T', 'W', 'O', VK_RETURN}, false);
+        CHECK(typing.finish(), "typing into the text entry");
+    }
+    {
+        KeyTyping typing({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, true);
+        CHECK_EQ(open.click(260, 128), std::string());
+        CHECK(typing.finish(), "choosing from the menu");
+    }
+    GalleryEditor& gallery = open.gallery;
+    CHECK_EQ(gallery.control(GalleryEditor::verticalSliderTag)->getValue(), 1.0f);
+    CHECK_EQ(gallery.control(GalleryEditor::horizontalSliderTag)->getValue(), 0.0f);
+    const float knob = gallery.control(GalleryEditor::knobTag)->getValue();
+    CHECK(std::fabs(knob - 5.0f / 6.0f) < 0.05f, "knob at " + std::to_string(knob));
+    gallery.control(GalleryEditor::digitsTag)->setValue(907.0f);
+    gallery.control(GalleryEditor::meterTag)->setValue(0.2f);
+    auto* animation = static_cast<FrameAnimation*>(gallery.control(GalleryEditor::animationTag));
+    animation->nextFrame();
+    animation->nextFrame();
+    gallery.control(GalleryEditor::filmstripViewTag)->setValue(1.0f);
+    gallery.control(GalleryEditor::readoutTag)->setValue(0.25f);
+    CHECK_EQ(open.click(200, 250), std::string()); // the splash panel shows its image
+    CHECK(gallery.getFrame()->getModalWidget() == gallery.control(GalleryEditor::splashTag));
+    gallery.idle();
+    gallery.redrawAll(nullptr);
+    testhost::pumpMessages();
+    const Capture capture = testhost::captureWindow(open.frame());
+    REQUIRE(capture.width == 320 && capture.height == 280);
+    writeState(capture, "gallery-operated");
 }
 
 TEST_CASE(galleryTextEntryEditsInTheSystemsEditControl) {
