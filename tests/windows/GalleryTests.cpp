@@ -257,11 +257,11 @@ TEST_CASE(galleryOperatedDrawsAsOurLayerDraws) {
     }
     CHECK_EQ(open.click(150, 128), std::string());
     {
-        KeyTyping typing({VK_END, VK_SPACE, 'T', 'W', 'O', VK_RETURN}, false);
+        ThreadInput typing(typeKeys({VK_END, VK_SPACE, 'T', 'W', 'O', VK_RETURN}), false);
         CHECK(typing.finish(), "typing into the text entry");
     }
     {
-        KeyTyping typing({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, true);
+        ThreadInput typing(typeKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}), true);
         CHECK_EQ(open.click(260, 128), std::string());
         CHECK(typing.finish(), "choosing from the menu");
     }
