@@ -53,8 +53,9 @@ void ProgressBar::draw(int percent) {
     const int filled = percent * barWidth / 100;
     const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                             std::string(static_cast<std::size_t>(barWidth - filled), '.');
+    // Marked open before the bar is written: an interruption that arrives while or just after it
+    // is written must still end the line.
+    exitguard::setProgressLineOpen(true);
     std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), percent);
     std::fflush(stderr);
-    // An interruption from now on must end this line before anything else is printed.
-    exitguard::setProgressLineOpen(true);
 }
