@@ -1,11 +1,16 @@
 #include "effect/RecordEntries.h"
 
 #include "effect/EffectBase.h"
+#include "platform/win32.h"
 
 namespace entries {
 namespace {
 
 constexpr std::int32_t opcodeClose = 1;
+constexpr std::int32_t opcodeEditorOpen = 14;
+constexpr std::int32_t opcodeEditorIdle = 19;
+constexpr std::int32_t opcodeKeyDown = 59;
+constexpr std::int32_t opcodeKeyUp = 60;
 
 EffectBase* effectOf(HostRecord* record) {
     return static_cast<EffectBase*>(record->owner);
@@ -16,6 +21,28 @@ EffectBase* effectOf(HostRecord* record) {
 HostValue BRISOLEN_CALL opcode(HostRecord* record, std::int32_t opcode, std::int32_t index,
                                HostValue value, void* data, float opt) {
     EffectBase* effect = effectOf(record);
+    switch (opcode) {
+    case opcodeEditorOpen: {
+        // A host window that cannot be shown in leaves the editor closed.
+        if (!embedding::parentUsable(data)) {
+            return 0;
+        }
+        const HostValue opened = effect->handleOpcode(opcode, index, value, data, opt);
+        embedding::openFinished();
+        return opened;
+    }
+    case opcodeEditorIdle:
+        embedding::runEvents();
+        break;
+    case opcodeKeyDown:
+    case opcodeKeyUp:
+        if (embedding::hostKey(opcode == opcodeKeyDown, index, static_cast<int>(value))) {
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
     if (opcode != opcodeClose) {
         return effect->handleOpcode(opcode, index, value, data, opt);
     }

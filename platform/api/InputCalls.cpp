@@ -3,6 +3,29 @@
 
 using namespace win32layer;
 
+namespace {
+
+// How long a poll of the live pointer waits for the server: the loops that follow the mouse
+// would otherwise keep a core busy, and motion wakes the wait at once.
+constexpr int pointerWaitMs = 1;
+
+// The loops that follow the mouse poll here: what was drawn goes to the server, the server's
+// repaint requests are served, and the pointer, buttons and modifiers are read live.
+void readHostPointer(Layer& layer) {
+    HostDisplay& host = *layer.hostDisplay;
+    layer.flushHostWindows();
+    host.poll();
+    host.waitForActivity(pointerWaitMs);
+    host.poll();
+    InputSnapshot state;
+    if (host.queryPointer(state)) {
+        state.escape = host.takeEscape();
+        layer.input.set(state);
+    }
+}
+
+} // namespace
+
 SHORT GetAsyncKeyState(int key) {
     Layer& layer = Layer::instance();
     auto guard = layer.lock();
@@ -22,6 +45,8 @@ BOOL GetCursorPos(LPPOINT point) {
         provider(state);
         guard.lock();
         layer.input.set(state);
+    } else if (!layer.input.driven() && layer.hostDisplay) {
+        readHostPointer(layer);
     }
     point->x = layer.input.current().x;
     point->y = layer.input.current().y;

@@ -31,6 +31,8 @@ bool InputState::keyDown(int virtualKey) const {
         return current_.control;
     case VK_MENU:
         return current_.alt;
+    case VK_ESCAPE:
+        return current_.escape;
     default:
         return false;
     }

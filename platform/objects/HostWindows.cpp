@@ -1,0 +1,305 @@
+// The layer's side of windows shown on a host's display server: which display a window is on,
+// opening and closing the connection, the focus, and turning the server's events into messages.
+#include "platform/EditorEmbedding.h"
+#include "platform/display/X11Display.h"
+#include "platform/objects/Layer.h"
+
+#include <vector>
+
+namespace win32layer {
+
+std::function<std::unique_ptr<HostDisplay>()> defaultHostDisplayFactory() {
+    return []() -> std::unique_ptr<HostDisplay> { return X11Display::open(); };
+}
+
+bool Layer::openHostDisplay() {
+    if (hostDisplay && hostDisplay->broken()) {
+        // Its windows are reported gone at the next delivery; a new open starts afresh.
+        if (hostDisplay->hasWindows()) {
+            return false;
+        }
+        hostDisplay.reset();
+    }
+    if (!hostDisplay && hostDisplayFactory) {
+        hostDisplay = hostDisplayFactory();
+    }
+    return hostDisplay != nullptr;
+}
+
+void Layer::closeHostDisplayIfUnused() {
+    if (hostDisplay && !hostDisplay->hasWindows()) {
+        hostDisplay.reset();
+    }
+}
+
+void Layer::tellCreated(uintptr_t handle, Window& w) {
+    if (!w.onHostDisplay) {
+        display->windowCreated(handle, w.isRoot(), screenRect(w));
+    } else if (!hostDisplay) {
+        return;
+    } else if (w.foreignParent) {
+        hostDisplay->embed(handle, w.foreignParent, w.rect);
+    } else {
+        hostDisplay->childCreated(handle, w.parent, w.rect);
+    }
+}
+
+void Layer::tellDestroyed(uintptr_t handle, Window& w) {
+    if (!w.onHostDisplay) {
+        display->windowDestroyed(handle);
+    } else if (hostDisplay) {
+        hostDisplay->windowDestroyed(handle);
+        // The last of our windows closes the connection: nothing of ours stays with the server,
+        // and nothing of the library stays in the connection when the host unloads it.
+        closeHostDisplayIfUnused();
+    }
+}
+
+void Layer::tellVisibility(uintptr_t handle, Window& w, bool visible) {
+    if (!w.onHostDisplay) {
+        display->windowVisibility(handle, visible);
+    } else if (hostDisplay) {
+        hostDisplay->windowVisibility(handle, visible);
+    }
+}
+
+void Layer::tellMoved(uintptr_t handle, Window& w) {
+    if (!w.onHostDisplay) {
+        display->windowMoved(handle, screenRect(w));
+    } else if (hostDisplay) {
+        hostDisplay->windowPlaced(handle, w.rect);
+    }
+}
+
+void Layer::focusMoved(uintptr_t previous, uintptr_t next) {
+    if (!hostDisplay) {
+        return;
+    }
+    Window* to = window(next);
+    Window* from = window(previous);
+    if (to && to->onHostDisplay) {
+        hostDisplay->focusWindow(next);
+    } else if (from && from->onHostDisplay && !focusMovedByServer) {
+        hostDisplay->focusWindow(0);
+    }
+}
+
+void Layer::flushHostWindows() {
+    if (!hostDisplay) {
+        return;
+    }
+    std::vector<uintptr_t> touched;
+    table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
+        auto& w = static_cast<Window&>(object);
+        if (w.onHostDisplay && w.touched) {
+            touched.push_back(handle);
+        }
+    });
+    for (uintptr_t handle : touched) {
+        notifyPainted(handle, window(handle)->clientRect());
+    }
+}
+
+} // namespace win32layer
+
+using namespace win32layer;
+
+namespace {
+
+// The host interface's key codes of the keys an edit control acts on.
+struct HostKey {
+    int code;
+    int virtualKey;
+    int character;
+};
+constexpr HostKey hostKeys[] = {
+    {1, VK_BACK, 0x08}, {2, VK_TAB, 0x09}, {4, VK_RETURN, 0x0D},  {6, VK_ESCAPE, 0x1B},
+    {9, VK_END, 0},     {10, VK_HOME, 0},  {11, VK_LEFT, 0},      {12, VK_UP, 0},
+    {13, VK_RIGHT, 0},  {14, VK_DOWN, 0},  {19, VK_RETURN, 0x0D}, {22, VK_DELETE, 0},
+};
+
+WPARAM mouseKeys(const InputSnapshot& input) {
+    return (input.leftButton ? MK_LBUTTON : 0) | (input.rightButton ? MK_RBUTTON : 0) |
+           (input.middleButton ? MK_MBUTTON : 0) | (input.shift ? MK_SHIFT : 0) |
+           (input.control ? MK_CONTROL : 0);
+}
+
+UINT buttonMessage(int button, bool down) {
+    switch (button) {
+    case VK_RBUTTON:
+        return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case VK_MBUTTON:
+        return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default:
+        return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    }
+}
+
+// Tests that script the input keep it; otherwise the server's word is the live state.
+void takeInput(const InputSnapshot& input) {
+    Layer& layer = Layer::instance();
+    auto guard = layer.lock();
+    if (!layer.input.driven()) {
+        layer.input.set(input);
+    }
+}
+
+HWND focusedHostWindow() {
+    Layer& layer = Layer::instance();
+    auto guard = layer.lock();
+    Window* focused = layer.window(layer.focus);
+    return focused ? asHandle<HWND>(layer.focus) : nullptr;
+}
+
+void sendKey(HWND target, bool down, int virtualKey, int character) {
+    if (down) {
+        if (virtualKey) {
+            SendMessageA(target, WM_KEYDOWN, WPARAM(virtualKey), 1);
+        }
+        if (character) {
+            SendMessageA(target, WM_CHAR, WPARAM(static_cast<unsigned char>(character)), 1);
+        }
+    } else if (virtualKey) {
+        SendMessageA(target, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001u));
+    }
+}
+
+void deliver(const HostEvent& event) {
+    const auto window = asHandle<HWND>(event.window);
+    const LPARAM where = MAKELPARAM(WORD(event.x), WORD(event.y));
+    switch (event.kind) {
+    case HostEvent::Kind::buttonDown:
+    case HostEvent::Kind::buttonUp:
+        takeInput(event.input);
+        SendMessageA(window, buttonMessage(event.button, event.kind == HostEvent::Kind::buttonDown),
+                     mouseKeys(event.input), where);
+        break;
+    case HostEvent::Kind::motion:
+        takeInput(event.input);
+        SendMessageA(window, WM_MOUSEMOVE, mouseKeys(event.input), where);
+        break;
+    case HostEvent::Kind::keyDown:
+    case HostEvent::Kind::keyUp:
+        if (HWND focused = focusedHostWindow()) {
+            sendKey(focused, event.kind == HostEvent::Kind::keyDown, event.virtualKey,
+                    event.character);
+        }
+        break;
+    case HostEvent::Kind::focusLost: {
+        Layer& layer = Layer::instance();
+        auto guard = layer.lock();
+        if (layer.focus != event.window) {
+            break;
+        }
+        // The user gave the keyboard to another window: the edit closes and the focus stays
+        // where the user put it.
+        layer.focusMovedByServer = true;
+        guard.unlock();
+        SetFocus(nullptr);
+        guard.lock();
+        layer.focusMovedByServer = false;
+        break;
+    }
+    case HostEvent::Kind::destroyed:
+        // The host destroyed its window and ours with it: the window procedure hears WM_DESTROY as
+        // on any destruction; the frame then stops drawing until its owner deletes it.
+        DestroyWindow(window);
+        break;
+    }
+}
+
+// Windows on the host's display that wait for a paint, in the order they were made.
+std::vector<HWND> hostWindowsToPaint() {
+    Layer& layer = Layer::instance();
+    auto guard = layer.lock();
+    std::vector<HWND> found;
+    layer.table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
+        auto& w = static_cast<Window&>(object);
+        if (w.onHostDisplay && !w.invalid.empty() && !w.destroying && w.visible()) {
+            found.push_back(asHandle<HWND>(handle));
+        }
+    });
+    return found;
+}
+
+} // namespace
+
+namespace embedding {
+
+bool parentUsable(void* parent) {
+    if (!parent) {
+        return true;
+    }
+    Layer& layer = Layer::instance();
+    auto guard = layer.lock();
+    if (layer.window(handleValue(parent))) {
+        return true;
+    }
+    if (!layer.openHostDisplay()) {
+        return false;
+    }
+    if (layer.hostDisplay->foreignWindowExists(uint64_t(handleValue(parent)))) {
+        return true;
+    }
+    layer.closeHostDisplayIfUnused();
+    return false;
+}
+
+void openFinished() {
+    Layer& layer = Layer::instance();
+    auto guard = layer.lock();
+    layer.closeHostDisplayIfUnused();
+}
+
+void runEvents() {
+    Layer& layer = Layer::instance();
+    auto guard = layer.lock();
+    if (!layer.hostDisplay) {
+        return;
+    }
+    layer.flushHostWindows();
+    if (layer.hostPumpRunning) {
+        layer.hostDisplay->poll();
+        return;
+    }
+    layer.hostPumpRunning = true;
+    layer.hostDisplay->poll();
+    const std::vector<HostEvent> events = layer.hostDisplay->takeEvents();
+    guard.unlock();
+    for (const HostEvent& event : events) {
+        deliver(event);
+    }
+    for (HWND window : hostWindowsToPaint()) {
+        UpdateWindow(window);
+    }
+    guard.lock();
+    layer.hostPumpRunning = false;
+    layer.flushHostWindows();
+}
+
+bool hostKey(bool down, int character, int hostKeyCode) {
+    HWND focused = focusedHostWindow();
+    if (!focused) {
+        return false;
+    }
+    int virtualKey = 0;
+    for (const HostKey& key : hostKeys) {
+        if (key.code == hostKeyCode) {
+            virtualKey = key.virtualKey;
+            character = key.character;
+        }
+    }
+    if (virtualKey == 0 && (character <= 0 || character > 0xFF)) {
+        return false;
+    }
+    if (virtualKey == 0 && character >= 'a' && character <= 'z') {
+        virtualKey = character - 'a' + 'A';
+    } else if (virtualKey == 0 && ((character >= 'A' && character <= 'Z') ||
+                                   (character >= '0' && character <= '9') || character == ' ')) {
+        virtualKey = character;
+    }
+    sendKey(focused, down, virtualKey, down ? character : 0);
+    return true;
+}
+
+} // namespace embedding
