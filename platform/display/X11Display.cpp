@@ -6,7 +6,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace win32layer {
@@ -17,6 +19,7 @@ constexpr uint32_t windowEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUC
                                   XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_KEY_PRESS |
                                   XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
 constexpr uint32_t popupEvents = windowEvents | XCB_EVENT_MASK_POINTER_MOTION;
+constexpr int grabAttempts = 25;
 constexpr uint16_t pointerGrabEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
@@ -172,20 +175,35 @@ bool X11Display::popupCreated(uintptr_t window, const PixelRect& screenRect) {
     byServerId[entry.id] = window;
     windows[window] = std::move(entry);
     xcb_map_window(c, windows[window].id);
-    // The menu follows the pointer wherever it goes and hears Escape, as a menu does.
-    Owned<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
-        c,
-        xcb_grab_pointer(c, 0, windows[window].id, pointerGrabEvents, XCB_GRAB_MODE_ASYNC,
-                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-        nullptr));
-    Owned<xcb_grab_keyboard_reply_t> keyboard(
-        xcb_grab_keyboard_reply(c,
-                                xcb_grab_keyboard(c, 0, windows[window].id, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr));
+    // The menu follows the pointer wherever it goes and hears Escape, as a menu does. Another
+    // client may hold the pointer for a moment (the host's own menu closing): try for a while.
+    const xcb_window_t id = windows[window].id;
+    bool pointerHeld = false, keyboardHeld = false;
+    for (int attempt = 0; attempt < grabAttempts && !(pointerHeld && keyboardHeld); ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!pointerHeld) {
+            Owned<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
+                c,
+                xcb_grab_pointer(c, 0, id, pointerGrabEvents, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                nullptr));
+            pointerHeld = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+        }
+        if (!keyboardHeld) {
+            Owned<xcb_grab_keyboard_reply_t> keyboard(
+                xcb_grab_keyboard_reply(c,
+                                        xcb_grab_keyboard(c, 0, id, XCB_CURRENT_TIME,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                        nullptr));
+            keyboardHeld = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+        }
+    }
     grabbingPopup = window;
     escapePressed = false;
-    return pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    buttonChanges.clear();
+    return pointerHeld;
 }
 
 void X11Display::windowDestroyed(uintptr_t window) {
@@ -198,6 +216,7 @@ void X11Display::windowDestroyed(uintptr_t window) {
         xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
         xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
         grabbingPopup = 0;
+        buttonChanges.clear();
     }
     if (entry->alive) {
         xcb_destroy_window(c, entry->id);
@@ -356,6 +375,9 @@ void X11Display::handle(xcb_generic_event_t* event) {
         uint16_t state = button->state;
         state = down ? uint16_t(state | buttonMask(button->detail))
                      : uint16_t(state & ~buttonMask(button->detail));
+        if (grabbingPopup) {
+            buttonChanges.push_back(inputOf(button->root_x, button->root_y, state));
+        }
         pointerEvent(down ? HostEvent::Kind::buttonDown : HostEvent::Kind::buttonUp, button->event,
                      button->event_x, button->event_y, button->root_x, button->root_y, state,
                      virtualButton(button->detail));
@@ -375,9 +397,11 @@ void X11Display::handle(xcb_generic_event_t* event) {
     case XCB_FOCUS_OUT: {
         const auto* focus = reinterpret_cast<xcb_focus_out_event_t*>(event);
         const uintptr_t window = handleOf(focus->event);
-        // Grabs move the focus only for a while; moves to our own subwindows keep it with us.
+        // Grabs move the focus only for a while; moves to our own subwindows keep it with us, and
+        // so does the notice the window under the pointer gets when we take the focus.
         if (window && focus->mode == XCB_NOTIFY_MODE_NORMAL &&
-            focus->detail != XCB_NOTIFY_DETAIL_INFERIOR) {
+            focus->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+            focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
             HostEvent lost;
             lost.kind = HostEvent::Kind::focusLost;
             lost.window = window;
@@ -451,6 +475,11 @@ void X11Display::keyEvent(bool down, const xcb_key_press_event_t& key) {
 bool X11Display::queryPointer(InputSnapshot& state) {
     if (connection->broken()) {
         return false;
+    }
+    if (!buttonChanges.empty()) {
+        state = buttonChanges.front();
+        buttonChanges.pop_front();
+        return true;
     }
     xcb_connection_t* c = connection->raw();
     Owned<xcb_query_pointer_reply_t> pointer(

@@ -7,6 +7,7 @@
 #include "platform/display/X11Connection.h"
 #include "platform/display/X11ImageWriter.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -78,6 +79,9 @@ private:
     uintptr_t grabbingPopup = 0;
     xcb_window_t focusReturn = 0; // the host's window that gets the focus back
     bool escapePressed = false;
+    // Presses and releases seen while a menu holds the pointer, not yet read by a pointer query:
+    // a click quicker than the menu's polling still reaches it, press and release in order.
+    std::deque<InputSnapshot> buttonChanges;
     bool reportedBroken = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -363,6 +364,197 @@ TEST_F(X11EditorTest, TwoEditorsAtOnceShareOneConnection) {
     gui.run([&] { second.send(15); });
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
     client.destroyWindow(secondHost);
+}
+
+// The gallery's text entry and popup menu, worked on the server.
+class X11GalleryTest : public testing::Test {
+protected:
+    static constexpr int entryTag = 15;
+    static constexpr int menuTag = 16;
+    static constexpr int entryX = 150;
+    static constexpr int entryY = 128;
+    static constexpr int menuX = 260;
+    static constexpr int menuY = 128;
+
+    void SetUp() override {
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(plugin.loaded());
+        hostWindow = client.createWindow(40, 30, 360, 320);
+        HostValue opened = 0;
+        gui.run([&] {
+            opened = plugin.send(14, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow)));
+        });
+        ASSERT_EQ(opened, 1);
+        editorWindow = client.waitForReparent(hostWindow, 2000);
+        ASSERT_NE(editorWindow, 0u);
+        gui.setIdling(true);
+        gui.waitForIdles(3);
+        const auto origin = client.screenOrigin(editorWindow);
+        editorX = origin.first;
+        editorY = origin.second;
+    }
+    void TearDown() override {
+        gui.setIdling(false);
+        gui.run([&] { plugin.send(15); });
+        client.destroyWindow(hostWindow);
+    }
+
+    void click(int x, int y) {
+        client.movePointer(editorX + x, editorY + y);
+        client.button(1, true);
+        client.button(1, false);
+    }
+    void clickScreen(int x, int y) {
+        client.movePointer(x, y);
+        client.button(1, true);
+        client.button(1, false);
+    }
+    void strike(uint32_t keySymbol, bool shift = false) {
+        const uint8_t code = client.keyCodeOf(keySymbol);
+        ASSERT_NE(code, 0) << keySymbol;
+        const uint8_t shiftCode = client.keyCodeOf(keySymbolShift);
+        if (shift) {
+            client.key(shiftCode, true);
+        }
+        client.key(code, true);
+        client.key(code, false);
+        if (shift) {
+            client.key(shiftCode, false);
+        }
+    }
+    // Opens the text entry's edit control and waits until it holds the keyboard focus.
+    xcb_window_t openEdit() {
+        click(entryX, entryY);
+        xcb_window_t edit = 0;
+        eventually([&] {
+            const auto children = client.children(editorWindow);
+            edit = children.empty() ? 0 : children.back();
+            return edit != 0 && client.inputFocus() == edit;
+        });
+        return edit;
+    }
+    testing::AssertionResult reportArrives(int tag, const std::string& text) {
+        const bool arrived = eventually([&] {
+            const auto reports = plugin.reports();
+            return !reports.empty() && reports.back().tag == tag && reports.back().text == text;
+        });
+        if (arrived) {
+            return testing::AssertionSuccess();
+        }
+        testing::AssertionResult failure = testing::AssertionFailure();
+        failure << "reports:";
+        for (const ControlReport& report : plugin.reports()) {
+            failure << " [" << report.tag << " \"" << report.text << "\"]";
+        }
+        return failure;
+    }
+    // Opens the popup menu and finds its window among the screen's top-level windows.
+    xcb_window_t openMenu() {
+        const auto before = client.children(client.root());
+        click(menuX, menuY);
+        xcb_window_t menu = 0;
+        eventually([&] {
+            for (xcb_window_t window : client.children(client.root())) {
+                if (std::find(before.begin(), before.end(), window) == before.end()) {
+                    menu = window;
+                }
+            }
+            return menu != 0;
+        });
+        // A user's next click comes once the menu holds the pointer.
+        eventually([&] { return !client.canGrabPointer(); });
+        return menu;
+    }
+
+    ServerClient client;
+    PluginHost plugin{BRISOLEN_GALLERY_PATH};
+    GuiThread gui{plugin, 25};
+    xcb_window_t hostWindow = 0;
+    xcb_window_t editorWindow = 0;
+    int editorX = 0;
+    int editorY = 0;
+};
+
+TEST_F(X11GalleryTest, TypingWithTheKeyboardEditsTheTextEntryAndGivesTheFocusBack) {
+    const xcb_window_t edit = openEdit();
+    ASSERT_NE(edit, 0u) << "the edit control did not take the keyboard focus";
+    strike(0xFF57); // End
+    for (const uint32_t symbol : {uint32_t(' '), uint32_t('t'), uint32_t('w'), uint32_t('o')}) {
+        strike(symbol);
+    }
+    strike('x', true); // Shift types the capital
+    strike(0xFF08);    // BackSpace takes it away again
+    strike(0xFF0D);    // Return
+    EXPECT_TRUE(reportArrives(entryTag, "Gallery two"));
+    EXPECT_TRUE(eventually([&] { return client.inputFocus() == hostWindow; }));
+    EXPECT_TRUE(eventually([&] { return client.children(editorWindow).empty(); }));
+}
+
+// Some hosts pass keys on as events they send to the focused window themselves.
+TEST_F(X11GalleryTest, SentKeyEventsEditTheTextEntry) {
+    const xcb_window_t edit = openEdit();
+    ASSERT_NE(edit, 0u);
+    for (const uint32_t symbol : {uint32_t(0xFF50), uint32_t('a'), uint32_t(' ')}) { // Home
+        const uint8_t code = client.keyCodeOf(symbol);
+        client.sendKey(edit, code, true);
+        client.sendKey(edit, code, false);
+    }
+    const uint8_t returnCode = client.keyCodeOf(0xFF0D);
+    client.sendKey(edit, returnCode, true);
+    EXPECT_TRUE(reportArrives(entryTag, "a Gallery"));
+}
+
+// Others pass keys through the key opcodes; without an open edit they stay the host's.
+TEST_F(X11GalleryTest, HostKeyOpcodesReachTheOpenEditOnly) {
+    HostValue taken = 1;
+    gui.run([&] { taken = plugin.send(59, 'q', 0); });
+    EXPECT_EQ(taken, 0);
+    ASSERT_NE(openEdit(), 0u);
+    gui.run([&] {
+        taken = plugin.send(59, 0, 9); // End
+        for (const char c : std::string("!?")) {
+            plugin.send(59, c, 0);
+            plugin.send(60, c, 0);
+        }
+        plugin.send(59, 0, 4); // Return
+    });
+    EXPECT_EQ(taken, 1);
+    EXPECT_TRUE(reportArrives(entryTag, "Gallery!?"));
+}
+
+TEST_F(X11GalleryTest, PopupMenuChoosesWithTheMouseAndLetsThePointerGo) {
+    const xcb_window_t menu = openMenu();
+    ASSERT_NE(menu, 0u) << "no menu window appeared";
+    EXPECT_FALSE(client.canGrabPointer()) << "the open menu holds the pointer";
+    const auto [width, height] = client.size(menu);
+    const auto [menuLeft, menuTop] = client.screenOrigin(menu);
+    // Items Low, a separator, Mid and High: one border pixel, three text rows, a 9-pixel separator.
+    const int row = (height - 2 - 9) / 3;
+    EXPECT_EQ(menuLeft, editorX + 220);
+    EXPECT_EQ(menuTop, editorY + 138);
+    clickScreen(menuLeft + width / 2, menuTop + 1 + 2 * row + 9 + row / 2);
+    EXPECT_TRUE(reportArrives(menuTag, "High"));
+    EXPECT_TRUE(eventually([&] { return client.canGrabPointer(); }));
+    EXPECT_TRUE(eventually([&] {
+        const auto windows = client.children(client.root());
+        return std::find(windows.begin(), windows.end(), menu) == windows.end();
+    }));
+}
+
+TEST_F(X11GalleryTest, PopupMenuDismissedByAClickOutsideOrEscapeReportsNothing) {
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "click outside");
+        const xcb_window_t menu = openMenu();
+        ASSERT_NE(menu, 0u);
+        if (byEscape) {
+            strike(0xFF1B);
+        } else {
+            clickScreen(editorX + 5, editorY + 270);
+        }
+        EXPECT_TRUE(eventually([&] { return client.canGrabPointer(); }));
+        gui.waitForIdles(2);
+    }
+    EXPECT_TRUE(plugin.reports().empty());
 }
 
 } // namespace

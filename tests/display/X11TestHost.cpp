@@ -1,5 +1,7 @@
 #include "X11TestHost.h"
 
+#include "GalleryReport.h"
+
 #include <xcb/xtest.h>
 
 #include <dirent.h>
@@ -271,13 +273,18 @@ std::vector<Automation> PluginHost::automation() const {
     return log;
 }
 
+std::vector<ControlReport> PluginHost::reports() const {
+    std::lock_guard lock(mutex);
+    return reportLog;
+}
+
 void PluginHost::clearAutomation() {
     std::lock_guard lock(mutex);
     log.clear();
 }
 
 HostValue BRISOLEN_CALL PluginHost::callback(HostRecord* record, int32_t opcode, int32_t index,
-                                             HostValue, void*, float opt) {
+                                             HostValue, void* data, float opt) {
     PluginHost* host = nullptr;
     {
         std::lock_guard lock(hostsMutex);
@@ -299,6 +306,12 @@ HostValue BRISOLEN_CALL PluginHost::callback(HostRecord* record, int32_t opcode,
             if (host->onAutomation) {
                 host->onAutomation({index, opt});
             }
+        }
+        return 0;
+    case galleryReport:
+        if (host) {
+            std::lock_guard lock(host->mutex);
+            host->reportLog.push_back({index, data ? static_cast<const char*>(data) : ""});
         }
         return 0;
     case requestIdle:

@@ -69,6 +69,12 @@ struct Automation {
     float value;
 };
 
+// What a control of the gallery plug-in reported.
+struct ControlReport {
+    int tag;
+    std::string text;
+};
+
 // The plug-in loaded by path with dlopen and opened through its main.
 class PluginHost {
 public:
@@ -90,6 +96,7 @@ public:
 
     std::vector<Automation> automation() const;
     void clearAutomation();
+    std::vector<ControlReport> reports() const;
     // Each host idle request (3) calls the editor's idle back, as some hosts do.
     std::atomic<bool> idleFromIdleRequest{false};
     std::atomic<int> idleRequests{0};
@@ -103,6 +110,7 @@ private:
     HostRecord* record = nullptr;
     mutable std::mutex mutex;
     std::vector<Automation> log;
+    std::vector<ControlReport> reportLog;
 };
 
 // The host's GUI thread: it runs what it is given and, while idling is on, sends the editor its
