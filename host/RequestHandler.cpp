@@ -10,6 +10,7 @@ constexpr std::int32_t requestVersion = 1;
 
 std::atomic<bool> verbose{false};
 std::atomic<std::int64_t> automationCount{0};
+std::atomic<RequestHandler::AutomationListener> automationListener{nullptr};
 
 } // namespace
 
@@ -21,6 +22,9 @@ HostValue BRISOLEN_CALL answerRequest(HostRecord* record, std::int32_t opcode, s
                                       HostValue value, void*, float opt) {
     if (opcode == requestAutomation) {
         automationCount.fetch_add(1, std::memory_order_relaxed);
+        if (const auto listener = automationListener.load()) {
+            listener(index, opt);
+        }
     }
     const HostValue answer = opcode == requestVersion ? hostVersion : 0;
     if (verbose.load(std::memory_order_relaxed)) {
@@ -36,6 +40,10 @@ HostValue BRISOLEN_CALL answerRequest(HostRecord* record, std::int32_t opcode, s
 
 void setVerbose(bool on) {
     verbose.store(on, std::memory_order_relaxed);
+}
+
+void setAutomationListener(AutomationListener listener) {
+    automationListener.store(listener);
 }
 
 std::int64_t automationReports() {

@@ -222,6 +222,12 @@ std::vector<HWND> hostWindowsToPaint() {
     return found;
 }
 
+void paintHostWindows() {
+    for (HWND window : hostWindowsToPaint()) {
+        UpdateWindow(window);
+    }
+}
+
 } // namespace
 
 namespace embedding {
@@ -266,12 +272,13 @@ void runEvents() {
     layer.hostDisplay->poll();
     const std::vector<HostEvent> events = layer.hostDisplay->takeEvents();
     guard.unlock();
+    // A window shown for the first time is painted before it hears of a press: controls learn
+    // where their parts lie when they first draw.
+    paintHostWindows();
     for (const HostEvent& event : events) {
         deliver(event);
     }
-    for (HWND window : hostWindowsToPaint()) {
-        UpdateWindow(window);
-    }
+    paintHostWindows();
     guard.lock();
     layer.hostPumpRunning = false;
     layer.flushHostWindows();

@@ -107,6 +107,12 @@ std::vector<xcb_window_t> ServerClient::children(xcb_window_t window) {
     return {first, first + xcb_query_tree_children_length(tree.get())};
 }
 
+bool ServerClient::viewable(xcb_window_t window) {
+    Owned<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 std::pair<int, int> ServerClient::size(xcb_window_t window) {
     Owned<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));

@@ -42,6 +42,7 @@ public:
     // The window reparented into parent, waited for up to timeoutMs; 0 when none came.
     xcb_window_t waitForReparent(xcb_window_t parent, int timeoutMs);
     std::vector<xcb_window_t> children(xcb_window_t window);
+    bool viewable(xcb_window_t window);
     // Width and height of a window, {0, 0} when it does not exist.
     std::pair<int, int> size(xcb_window_t window);
     // Where a window's origin lies on the screen.
