@@ -103,6 +103,16 @@ uint32_t X11Display::serverWindow(uintptr_t window) const {
     return found == windows.end() ? 0 : found->second.id;
 }
 
+uint32_t X11Display::requestProbe() {
+    return xcb_no_operation(connection->raw()).sequence;
+}
+
+void X11Display::sync() {
+    xcb_connection_t* c = connection->raw();
+    Owned<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 X11Display::Shown* X11Display::shown(uintptr_t window) {
     auto found = windows.find(window);
     return found == windows.end() ? nullptr : &found->second;

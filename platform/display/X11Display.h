@@ -45,8 +45,12 @@ public:
     bool resizeForeign(uint64_t foreign, int width, int height) override;
     void focusWindow(uintptr_t window) override;
 
-    // The server window that shows a layer window, 0 for none (tests and benchmarks).
+    // For tests and benchmarks: the server window that shows a layer window (0 for none); the
+    // sequence number of a request that does nothing, so that two of them count the requests
+    // sent in between; and a round trip after which the server has handled everything sent.
     uint32_t serverWindow(uintptr_t window) const;
+    uint32_t requestProbe();
+    void sync();
 
 private:
     struct Shown {
