@@ -21,11 +21,17 @@ public:
     EditorBase& operator=(const EditorBase&) = delete;
     virtual ~EditorBase();
 
+    // [editor thread] the editor opcodes: rectangle, open in the host's window, close, idle.
     virtual std::int32_t queryRect(EditorRect** rect);
     virtual std::int32_t open(void* systemWindow);
     virtual void close();
     virtual void idle();
+
+    // [editor thread] redraws what changed; idle() runs it when an update is pending.
     virtual void update();
+
+    // [any thread, lock-free] asks for update() at the next idle(); the effect calls it from
+    // whichever thread changed a parameter.
     virtual void requestUpdate();
 
     EffectBase* getEffect() const { return effect; }

@@ -1,5 +1,6 @@
 #include "effect/EffectBase.h"
 
+#include "effect/Opcodes.h"
 #include "effect/RecordEntries.h"
 #include "effect/TextFormat.h"
 
@@ -8,37 +9,6 @@
 #include <limits>
 
 namespace {
-
-enum CoreOpcode : std::int32_t {
-    opOpen = 0,
-    opClose = 1,
-    opSelectProgram = 2,
-    opCurrentProgram = 3,
-    opRenameProgram = 4,
-    opProgramName = 5,
-    opParameterUnit = 6,
-    opParameterText = 7,
-    opParameterTitle = 8,
-    opMeter = 9,
-    opSampleRate = 10,
-    opBlockSize = 11,
-    opAudioSwitch = 12,
-    opEditorRect = 13,
-    opEditorOpen = 14,
-    opEditorClose = 15,
-    opEditorIdle = 19,
-    opIdentify = 22,
-    opSaveState = 23,
-    opLoadState = 24,
-};
-
-enum CoreRequest : std::int32_t {
-    requestAutomate = 0,
-    requestVersion = 1,
-    requestCurrentId = 2,
-    requestIdle = 3,
-    requestPinConnected = 4,
-};
 
 constexpr HostValue identifyAnswer = 0x4E764566;
 constexpr std::int32_t defaultEffectId = 0x34323932;
@@ -61,14 +31,14 @@ HostValue scaledMeterLevel(float level) {
 
 bool opcodeUsesData(std::int32_t opcode) {
     switch (opcode) {
-    case opRenameProgram:
-    case opProgramName:
-    case opParameterUnit:
-    case opParameterText:
-    case opParameterTitle:
-    case opEditorRect:
-    case opSaveState:
-    case opLoadState:
+    case opcodes::renameProgram:
+    case opcodes::programName:
+    case opcodes::parameterUnit:
+    case opcodes::parameterText:
+    case opcodes::parameterTitle:
+    case opcodes::editorRect:
+    case opcodes::saveState:
+    case opcodes::loadState:
         return true;
     default:
         return false;
@@ -107,7 +77,7 @@ float EffectBase::parameterValue(std::int32_t) {
 
 void EffectBase::changeParameterAndNotify(std::int32_t index, float value) {
     changeParameter(index, value);
-    callHost(requestAutomate, index, 0, nullptr, value);
+    callHost(requests::automate, index, 0, nullptr, value);
 }
 
 void EffectBase::processOverwrite(float**, float**, std::int32_t) {}
@@ -119,66 +89,73 @@ HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, Host
     }
     char* text = static_cast<char*>(data);
     switch (opcode) {
-    case opOpen:
+    case opcodes::open:
         onOpen();
         return 0;
-    case opClose:
+    case opcodes::close:
         onClose();
         return 0;
-    case opSelectProgram:
+    case opcodes::selectProgram:
         if (value < numberOfPrograms && fitsInt32(value)) {
             selectProgram(static_cast<std::int32_t>(value));
         }
         return 0;
-    case opCurrentProgram:
+    case opcodes::currentProgram:
         return currentProgram();
-    case opRenameProgram:
+    case opcodes::renameProgram:
         renameProgram(text);
         return 0;
-    case opProgramName:
+    case opcodes::programName:
         copyProgramName(text);
         return 0;
-    case opParameterUnit:
+    case opcodes::parameterUnit:
         copyParameterUnit(index, text);
         return 0;
-    case opParameterText:
+    case opcodes::parameterText:
         copyParameterText(index, text);
         return 0;
-    case opParameterTitle:
+    case opcodes::parameterTitle:
         copyParameterTitle(index, text);
         return 0;
-    case opMeter:
+    case opcodes::meter:
         return scaledMeterLevel(meterValue());
-    case opSampleRate:
+    case opcodes::sampleRate:
         changeSampleRate(opt);
         return 0;
-    case opBlockSize:
+    case opcodes::blockSize:
         if (fitsInt32(value)) {
             changeBlockSize(static_cast<std::int32_t>(value));
         }
         return 0;
-    case opAudioSwitch:
+    case opcodes::audioSwitch:
         if (value != 0) {
             onStart();
         } else {
             onStop();
         }
         return 0;
-    case opEditorRect:
-    case opEditorOpen:
-    case opEditorClose:
-    case opEditorIdle:
+    case opcodes::editorRect:
+    case opcodes::editorOpen:
+    case opcodes::editorClose:
+    case opcodes::editorIdle:
         return dispatchEditorOpcode(opcode, data);
-    case opIdentify:
+    case opcodes::identify:
         return identifyAnswer;
-    case opSaveState:
+    case opcodes::saveState:
         return saveStateBlob(static_cast<void**>(data), index != 0);
-    case opLoadState:
+    case opcodes::loadState:
         if (!fitsInt32(value)) {
             return 0;
         }
         return loadStateBlob(data, static_cast<std::int32_t>(value), index != 0);
+    case opcodes::unused16:
+    case opcodes::unused17:
+    case opcodes::unused18:
+    case opcodes::unused20:
+    case opcodes::unused21:
+        return 0;
     default:
+        // Numbers outside 0 to 24 mean nothing to the core; the extended effect handles its own.
         return 0;
     }
 }
@@ -188,15 +165,17 @@ HostValue EffectBase::dispatchEditorOpcode(std::int32_t opcode, void* data) {
         return 0;
     }
     switch (opcode) {
-    case opEditorRect:
+    case opcodes::editorRect:
         return attachedEditor->queryRect(static_cast<EditorRect**>(data));
-    case opEditorOpen:
+    case opcodes::editorOpen:
         return attachedEditor->open(data);
-    case opEditorClose:
+    case opcodes::editorClose:
         attachedEditor->close();
         return 0;
-    default:
+    case opcodes::editorIdle:
         attachedEditor->idle();
+        return 0;
+    default:
         return 0;
     }
 }
@@ -310,24 +289,25 @@ std::int32_t EffectBase::blockSizeValue() {
 }
 
 std::int32_t EffectBase::askHostVersion() {
-    const auto answer = static_cast<std::int32_t>(callHost(requestVersion, 0, 0, nullptr, 0.0f));
+    const auto answer =
+        static_cast<std::int32_t>(callHost(requests::hostVersion, 0, 0, nullptr, 0.0f));
     return answer != 0 ? answer : 1;
 }
 
 std::int32_t EffectBase::askCurrentEffectId() {
-    return static_cast<std::int32_t>(callHost(requestCurrentId, 0, 0, nullptr, 0.0f));
+    return static_cast<std::int32_t>(callHost(requests::currentEffectId, 0, 0, nullptr, 0.0f));
 }
 
 void EffectBase::giveHostIdle() {
-    callHost(requestIdle, 0, 0, nullptr, 0.0f);
+    callHost(requests::idle, 0, 0, nullptr, 0.0f);
 }
 
 bool EffectBase::inputIsConnected(std::int32_t input) {
-    return callHost(requestPinConnected, input, 0, nullptr, 0.0f) == 0;
+    return callHost(requests::pinConnected, input, 0, nullptr, 0.0f) == 0;
 }
 
 bool EffectBase::outputIsConnected(std::int32_t output) {
-    return callHost(requestPinConnected, output, 1, nullptr, 0.0f) == 0;
+    return callHost(requests::pinConnected, output, 1, nullptr, 0.0f) == 0;
 }
 
 void EffectBase::formatDecibels(float value, char* text) {

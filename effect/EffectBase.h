@@ -13,16 +13,44 @@ public:
     EffectBase(const EffectBase&) = delete;
     EffectBase& operator=(const EffectBase&) = delete;
 
+    // Who calls what. The host's calls arrive through the record's entries (RecordEntries.h):
+    //   [audio thread]              the processing entries; no allocation, no locks
+    //   [editor thread]             the thread that opened the editor: editor opcodes, window
+    //                               messages and everything the editor does in response
+    //   [any host thread]           the rest of the opcode entry; hosts usually use their
+    //                               user-interface thread, but nothing here relies on it
+    //   [any thread, lock-free]     may run while a processing call runs on another thread, so it
+    //                               only stores plain 32-bit values or atomics
+    // A tag covers the operations below it up to the next blank line. Operations without a tag
+    // are called by the effect itself: set-up in its constructor, or requests to the host made on
+    // whichever thread the effect is running.
     virtual ~EffectBase();
+
+    // [any thread, lock-free] through the parameter-change entry.
     virtual void changeParameter(std::int32_t index, float value);
+
+    // [any thread, lock-free] through the parameter-read entry.
     virtual float parameterValue(std::int32_t index);
+
+    // [editor thread] a user edit: stores the value and reports it to the host.
     virtual void changeParameterAndNotify(std::int32_t index, float value);
+
+    // [audio thread] adds the processed block into the outputs.
     virtual void processAccumulate(float** inputs, float** outputs, std::int32_t frames) = 0;
+
+    // [audio thread] writes the processed block over the outputs.
     virtual void processOverwrite(float** inputs, float** outputs, std::int32_t frames);
+
+    // [any host thread] the core dispatcher of opcodes 0 to 24; the editor opcodes among them
+    // arrive on the editor thread.
     virtual HostValue handleOpcode(std::int32_t opcode, std::int32_t index, HostValue value,
                                    void* data, float opt);
+
+    // [any host thread] opcodes open and close.
     virtual void onOpen();
     virtual void onClose();
+
+    // [any host thread] programs and texts for the host (opcodes 2 to 8).
     virtual std::int32_t currentProgram();
     virtual void selectProgram(std::int32_t program);
     virtual void renameProgram(char* text);
@@ -30,13 +58,21 @@ public:
     virtual void copyParameterUnit(std::int32_t index, char* text);
     virtual void copyParameterText(std::int32_t index, char* text);
     virtual void copyParameterTitle(std::int32_t index, char* text);
+
+    // [any host thread] opcode meter; hosts often poll it from their display timer.
     virtual float meterValue();
+
+    // [any host thread] the state block (opcodes saveState and loadState).
     virtual std::int32_t saveStateBlob(void** data, bool isPreset);
     virtual std::int32_t loadStateBlob(void* data, std::int32_t size, bool isPreset);
+
+    // [any host thread] sample rate, block size and audio on and off (opcodes 10 to 12).
     virtual void changeSampleRate(float rate);
     virtual void changeBlockSize(std::int32_t size);
     virtual void onStop();
     virtual void onStart();
+
+    // Set-up of the record, called by the effect's constructor.
     virtual void assignEffectId(std::int32_t id);
     virtual void assignInputCount(std::int32_t count);
     virtual void assignOutputCount(std::int32_t count);
@@ -48,6 +84,8 @@ public:
     virtual void assignRealtimeQuality(std::int32_t quality);
     virtual void assignOfflineQuality(std::int32_t quality);
     virtual void assignLatency(std::int32_t samples);
+
+    // Readings of the current settings and requests to the host, on the caller's thread.
     virtual float sampleRateValue();
     virtual std::int32_t blockSizeValue();
     virtual std::int32_t askHostVersion();
@@ -55,6 +93,8 @@ public:
     virtual void giveHostIdle();
     virtual bool inputIsConnected(std::int32_t input);
     virtual bool outputIsConnected(std::int32_t output);
+
+    // Text formatters for the parameter texts, on the caller's thread.
     virtual void formatDecibels(float value, char* text);
     virtual void formatHertz(float samples, char* text);
     virtual void formatMilliseconds(float samples, char* text);

@@ -1,43 +1,8 @@
 #include "effect/ExtendedEffect.h"
 
-namespace {
+#include "effect/Opcodes.h"
 
-enum ExtendedOpcode : std::int32_t {
-    opReceiveEvents = 25,
-    opCanAutomate = 26,
-    opParameterFromText = 27,
-    opProgramCategories = 28,
-    opProgramNameAt = 29,
-    opCopyProgram = 30,
-    opInputConnection = 31,
-    opOutputConnection = 32,
-    opInputPin = 33,
-    opOutputPin = 34,
-    opCategory = 35,
-    opCurrentPosition = 36,
-    opDestinationBuffer = 37,
-    opOfflineNotify = 38,
-    opOfflinePrepare = 39,
-    opOfflineRun = 40,
-    opVariableBlock = 41,
-    opSpeakerLayout = 42,
-    opBlockSizeAndRate = 43,
-    opBypass = 44,
-    opEffectName = 45,
-    opErrorText = 46,
-    opVendorName = 47,
-    opProductName = 48,
-    opVendorVersion = 49,
-    opVendorRequest = 50,
-    opCapability = 51,
-    opTailLength = 52,
-    opIdle = 53,
-    opIcon = 54,
-    opMoveView = 55,
-    opParameterProperties = 56,
-    opNeedsKeys = 57,
-    opInterfaceVersion = 58,
-};
+namespace {
 
 constexpr std::int32_t categoryInstrument = 2;
 
@@ -55,22 +20,22 @@ std::int32_t narrow(HostValue value) {
 
 bool extendedOpcodeUsesData(std::int32_t opcode) {
     switch (opcode) {
-    case opReceiveEvents:
-    case opParameterFromText:
-    case opProgramNameAt:
-    case opInputPin:
-    case opOutputPin:
-    case opOfflineNotify:
-    case opOfflinePrepare:
-    case opOfflineRun:
-    case opVariableBlock:
-    case opSpeakerLayout:
-    case opEffectName:
-    case opErrorText:
-    case opVendorName:
-    case opProductName:
-    case opCapability:
-    case opParameterProperties:
+    case opcodes::receiveEvents:
+    case opcodes::parameterFromText:
+    case opcodes::programNameAt:
+    case opcodes::inputPin:
+    case opcodes::outputPin:
+    case opcodes::offlineNotify:
+    case opcodes::offlinePrepare:
+    case opcodes::offlineRun:
+    case opcodes::variableBlock:
+    case opcodes::speakerLayout:
+    case opcodes::effectName:
+    case opcodes::errorText:
+    case opcodes::vendorName:
+    case opcodes::productName:
+    case opcodes::capability:
+    case opcodes::parameterProperties:
         return true;
     default:
         return false;
@@ -87,7 +52,7 @@ ExtendedEffect::~ExtendedEffect() = default;
 
 HostValue ExtendedEffect::handleOpcode(std::int32_t opcode, std::int32_t index, HostValue value,
                                        void* data, float opt) {
-    if (opcode < opReceiveEvents || opcode > opInterfaceVersion) {
+    if (opcode < opcodes::firstExtended || opcode > opcodes::last) {
         return EffectBase::handleOpcode(opcode, index, value, data, opt);
     }
     if (data == nullptr && extendedOpcodeUsesData(opcode)) {
@@ -100,96 +65,128 @@ HostValue ExtendedEffect::dispatchExtended(std::int32_t opcode, std::int32_t ind
                                            void* data, float opt) {
     char* text = static_cast<char*>(data);
     switch (opcode) {
-    case opReceiveEvents:
+    case opcodes::receiveEvents:
         return receiveEvents(data);
-    case opCanAutomate:
+    case opcodes::canAutomate:
         return truth(parameterIsAutomatable(index));
-    case opParameterFromText:
+    case opcodes::parameterFromText:
         return truth(parameterFromText(index, text));
-    case opProgramCategories:
+    case opcodes::programCategories:
         return programCategoryCount();
-    case opProgramNameAt:
+    case opcodes::programNameAt:
         return truth(programNameAt(narrow(value), index, text));
-    case opCopyProgram:
+    case opcodes::copyProgram:
         return truth(copyCurrentProgramTo(index));
-    case opInputConnection:
+    case opcodes::inputConnection:
         onInputConnection(index, value != 0);
         return 1;
-    case opOutputConnection:
+    case opcodes::outputConnection:
         onOutputConnection(index, value != 0);
         return 1;
-    case opInputPin:
+    case opcodes::inputPin:
         return truth(describeInputPin(index, data));
-    case opOutputPin:
+    case opcodes::outputPin:
         return truth(describeOutputPin(index, data));
-    case opCategory:
+    case opcodes::category:
         return effectCategory();
-    case opCurrentPosition:
+    case opcodes::currentPosition:
         return currentPosition();
-    case opDestinationBuffer:
+    case opcodes::destinationBuffer:
         return address(destinationBuffer());
-    case opOfflineNotify:
-    case opOfflinePrepare:
-    case opOfflineRun:
+    case opcodes::offlineNotify:
+    case opcodes::offlinePrepare:
+    case opcodes::offlineRun:
         return dispatchOffline(opcode, index, value, data);
+    case opcodes::variableBlock:
+    case opcodes::speakerLayout:
+    case opcodes::blockSizeAndRate:
+    case opcodes::bypass:
+        return dispatchProcessingSetup(opcode, value, data, opt);
+    case opcodes::effectName:
+    case opcodes::errorText:
+    case opcodes::vendorName:
+    case opcodes::productName:
+    case opcodes::vendorVersion:
+    case opcodes::vendorRequest:
+    case opcodes::capability:
+    case opcodes::tailLength:
+    case opcodes::idle:
+    case opcodes::icon:
+    case opcodes::moveView:
+    case opcodes::parameterProperties:
+    case opcodes::needsKeys:
+    case opcodes::interfaceVersion:
+        return dispatchInformationAndView(opcode, index, value, data, opt);
     default:
-        return dispatchIdentity(opcode, index, value, data, opt);
+        return 0;
     }
 }
 
 HostValue ExtendedEffect::dispatchOffline(std::int32_t opcode, std::int32_t index, HostValue value,
                                           void* data) {
     switch (opcode) {
-    case opOfflineNotify:
+    case opcodes::offlineNotify:
         return truth(offlineNotification(data, narrow(value), index != 0));
-    case opOfflinePrepare:
+    case opcodes::offlinePrepare:
         return truth(prepareOffline(data, narrow(value)));
-    default:
+    case opcodes::offlineRun:
         return truth(runOffline(data, narrow(value)));
+    default:
+        return 0;
     }
 }
 
-HostValue ExtendedEffect::dispatchIdentity(std::int32_t opcode, std::int32_t index, HostValue value,
-                                           void* data, float opt) {
-    char* text = static_cast<char*>(data);
+HostValue ExtendedEffect::dispatchProcessingSetup(std::int32_t opcode, HostValue value, void* data,
+                                                  float opt) {
     switch (opcode) {
-    case opVariableBlock:
+    case opcodes::variableBlock:
         return truth(processVariableBlock(data));
-    case opSpeakerLayout:
+    case opcodes::speakerLayout:
         return truth(acceptSpeakerLayout(reinterpret_cast<void*>(value), data));
-    case opBlockSizeAndRate:
+    case opcodes::blockSizeAndRate:
         changeBlockSizeAndRate(narrow(value), opt);
         return 1;
-    case opBypass:
+    case opcodes::bypass:
         return truth(changeBypass(value != 0));
-    case opEffectName:
-        return truth(copyEffectName(text));
-    case opErrorText:
-        return truth(copyErrorText(text));
-    case opVendorName:
-        return truth(copyVendorName(text));
-    case opProductName:
-        return truth(copyProductName(text));
-    case opVendorVersion:
-        return vendorVersionNumber();
-    case opVendorRequest:
-        return handleVendorRequest(index, value, data, opt);
-    case opCapability:
-        return answerCapability(text);
-    case opTailLength:
-        return tailLength();
-    case opIdle:
-        return onIdle();
-    case opIcon:
-        return address(iconHandle());
-    case opMoveView:
-        return truth(moveView(index, narrow(value)));
-    case opParameterProperties:
-        return truth(describeParameter(index, data));
-    case opNeedsKeys:
-        return needsKeys() ? 0 : 1;
     default:
+        return 0;
+    }
+}
+
+HostValue ExtendedEffect::dispatchInformationAndView(std::int32_t opcode, std::int32_t index,
+                                                     HostValue value, void* data, float opt) {
+    char* text = static_cast<char*>(data);
+    switch (opcode) {
+    case opcodes::effectName:
+        return truth(copyEffectName(text));
+    case opcodes::errorText:
+        return truth(copyErrorText(text));
+    case opcodes::vendorName:
+        return truth(copyVendorName(text));
+    case opcodes::productName:
+        return truth(copyProductName(text));
+    case opcodes::vendorVersion:
+        return vendorVersionNumber();
+    case opcodes::vendorRequest:
+        return handleVendorRequest(index, value, data, opt);
+    case opcodes::capability:
+        return answerCapability(text);
+    case opcodes::tailLength:
+        return tailLength();
+    case opcodes::idle:
+        return onIdle();
+    case opcodes::icon:
+        return address(iconHandle());
+    case opcodes::moveView:
+        return truth(moveView(index, narrow(value)));
+    case opcodes::parameterProperties:
+        return truth(describeParameter(index, data));
+    case opcodes::needsKeys:
+        return needsKeys() ? 0 : 1;
+    case opcodes::interfaceVersion:
         return interfaceVersion();
+    default:
+        return 0;
     }
 }
 

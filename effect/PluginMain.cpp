@@ -2,16 +2,11 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectFactory.h"
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "platform/win32.h"
 #ifndef _WIN32
 #include "platform/ModuleHandle.h"
 #endif
-
-namespace {
-
-constexpr std::int32_t requestHostVersion = 1;
-
-} // namespace
 
 #ifdef _WIN32
 #define BRISOLEN_EXPORT
@@ -28,7 +23,7 @@ extern "C" BRISOLEN_EXPORT HostRecord* BRISOLEN_CALL pluginMain(HostCallback cal
         ;
 
 extern "C" HostRecord* BRISOLEN_CALL pluginMain(HostCallback callback) {
-    if (callback == nullptr || callback(nullptr, requestHostVersion, 0, 0, nullptr, 0.0f) == 0) {
+    if (callback == nullptr || callback(nullptr, requests::hostVersion, 0, 0, nullptr, 0.0f) == 0) {
         return nullptr;
     }
     EffectBase* effect = createEffect(callback);

@@ -1,16 +1,11 @@
 #include "effect/RecordEntries.h"
 
 #include "effect/EffectBase.h"
+#include "effect/Opcodes.h"
 #include "platform/win32.h"
 
 namespace entries {
 namespace {
-
-constexpr std::int32_t opcodeClose = 1;
-constexpr std::int32_t opcodeEditorOpen = 14;
-constexpr std::int32_t opcodeEditorIdle = 19;
-constexpr std::int32_t opcodeKeyDown = 59;
-constexpr std::int32_t opcodeKeyUp = 60;
 
 EffectBase* effectOf(HostRecord* record) {
     return static_cast<EffectBase*>(record->owner);
@@ -22,7 +17,7 @@ HostValue BRISOLEN_CALL opcode(HostRecord* record, std::int32_t opcode, std::int
                                HostValue value, void* data, float opt) {
     EffectBase* effect = effectOf(record);
     switch (opcode) {
-    case opcodeEditorOpen: {
+    case opcodes::editorOpen: {
         // A host window that cannot be shown in leaves the editor closed.
         if (!embedding::parentUsable(data)) {
             return 0;
@@ -31,19 +26,19 @@ HostValue BRISOLEN_CALL opcode(HostRecord* record, std::int32_t opcode, std::int
         embedding::openFinished();
         return opened;
     }
-    case opcodeEditorIdle:
+    case opcodes::editorIdle:
         embedding::runEvents();
         break;
-    case opcodeKeyDown:
-    case opcodeKeyUp:
-        if (embedding::hostKey(opcode == opcodeKeyDown, index, static_cast<int>(value))) {
+    case opcodes::editorKeyDown:
+    case opcodes::editorKeyUp:
+        if (embedding::hostKey(opcode == opcodes::editorKeyDown, index, static_cast<int>(value))) {
             return 1;
         }
         break;
     default:
         break;
     }
-    if (opcode != opcodeClose) {
+    if (opcode != opcodes::close) {
         return effect->handleOpcode(opcode, index, value, data, opt);
     }
     // The close handling runs first; the effect and its record are gone once this returns.

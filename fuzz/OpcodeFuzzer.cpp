@@ -7,6 +7,7 @@
 #include "effect/EffectFactory.h"
 #include "effect/HostRecord.h"
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
 
@@ -27,23 +28,23 @@ constexpr std::int32_t maxFrames = 2048;
 constexpr std::size_t recordRoom = 4096;
 
 HostValue answerRequest(HostRecord*, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    return opcode == 1 ? 2400 : 0;
+    return opcode == requests::hostVersion ? 2400 : 0;
 }
 
 // Room each text opcode may use: at least what the interface promises the plug-in.
 std::size_t textRoom(std::int32_t opcode) {
     switch (opcode) {
-    case 5:
-    case 29:
+    case opcodes::programName:
+    case opcodes::programNameAt:
         return 24;
-    case 6:
-    case 7:
-    case 8:
+    case opcodes::parameterUnit:
+    case opcodes::parameterText:
+    case opcodes::parameterTitle:
         return 9;
-    case 45:
+    case opcodes::effectName:
         return 32;
-    case 47:
-    case 48:
+    case opcodes::vendorName:
+    case opcodes::productName:
         return 64;
     default:
         return 256;
@@ -57,11 +58,11 @@ public:
     Session& operator=(const Session&) = delete;
     ~Session() {
         closeEditor();
-        record->opcodeEntry(record, 1, 0, 0, nullptr, 0.0f);
+        record->opcodeEntry(record, opcodes::close, 0, 0, nullptr, 0.0f);
     }
 
     void run() {
-        send(0, 0, 0, nullptr, 0.0f);
+        send(opcodes::open, 0, 0, nullptr, 0.0f);
         for (int action = 0; action < maxActions && input.remaining_bytes() > 0; ++action) {
             step();
         }
@@ -119,16 +120,18 @@ private:
     // Any opcode but close, with a zeroed record for its data and the value as a count or flag.
     void randomOpcode() {
         std::int32_t opcode = input.ConsumeIntegralInRange<std::int32_t>(-3, 64);
-        if (opcode == 1 || (opcode >= 13 && opcode <= 15) || opcode == 19) {
-            opcode = 22; // close and the editor opcodes go through their own paths
+        if (opcode == opcodes::close ||
+            (opcode >= opcodes::editorRect && opcode <= opcodes::editorClose) ||
+            opcode == opcodes::editorIdle) {
+            opcode = opcodes::identify; // close and the editor opcodes go through their own paths
         }
         std::vector<unsigned char> data(recordRoom);
         HostValue value = input.ConsumeIntegralInRange<HostValue>(-2, 64);
-        if (opcode == 42) {
+        if (opcode == opcodes::speakerLayout) {
             value = reinterpret_cast<HostValue>(data.data() + recordRoom / 2); // input layout
-        } else if (opcode == 24) {
+        } else if (opcode == opcodes::loadState) {
             value = input.ConsumeIntegralInRange<HostValue>(0, recordRoom);
-        } else if (opcode == 23) {
+        } else if (opcode == opcodes::saveState) {
             // Address of the pointer that receives the state block.
             void* block = nullptr;
             send(opcode, someIndex(2), 0, &block, 0.0f);
@@ -139,8 +142,10 @@ private:
     }
 
     void textOpcode() {
-        const std::int32_t opcode =
-            input.PickValueInArray<std::int32_t>({5, 6, 7, 8, 29, 45, 46, 47, 48});
+        const std::int32_t opcode = input.PickValueInArray<std::int32_t>(
+            {opcodes::programName, opcodes::parameterUnit, opcodes::parameterText,
+             opcodes::parameterTitle, opcodes::programNameAt, opcodes::effectName,
+             opcodes::errorText, opcodes::vendorName, opcodes::productName});
         std::vector<char> text(textRoom(opcode) + input.ConsumeIntegralInRange<std::size_t>(0, 64),
                                '\0');
         send(opcode, someIndex(std::max(record->parameterCount, record->programCount)),
@@ -155,21 +160,22 @@ private:
         case 0: {
             // Rename: a host's text of any length, terminated.
             std::string name = input.ConsumeRandomLengthString(100);
-            send(4, 0, 0, name.data(), 0.0f);
+            send(opcodes::renameProgram, 0, 0, name.data(), 0.0f);
             break;
         }
         case 1:
-            send(2, 0, someIndex(record->programCount), nullptr, 0.0f);
+            send(opcodes::selectProgram, 0, someIndex(record->programCount), nullptr, 0.0f);
             break;
         case 2: {
             // A parameter set from the host's text.
             std::string text = input.ConsumeRandomLengthString(32);
-            send(27, someIndex(record->parameterCount), 0, text.data(), 0.0f);
+            send(opcodes::parameterFromText, someIndex(record->parameterCount), 0, text.data(),
+                 0.0f);
             break;
         }
         default: {
             std::string capability = input.ConsumeRandomLengthString(64);
-            send(51, 0, 0, capability.data(), 0.0f);
+            send(opcodes::capability, 0, 0, capability.data(), 0.0f);
             break;
         }
         }
@@ -178,17 +184,19 @@ private:
     void settings() {
         switch (input.ConsumeIntegralInRange(0, 3)) {
         case 0:
-            send(10, 0, 0, nullptr, input.ConsumeFloatingPointInRange<float>(-1.0f, 400000.0f));
+            send(opcodes::sampleRate, 0, 0, nullptr,
+                 input.ConsumeFloatingPointInRange<float>(-1.0f, 400000.0f));
             break;
         case 1:
-            send(11, 0, input.ConsumeIntegralInRange<HostValue>(-1, 1 << 20), nullptr, 0.0f);
+            send(opcodes::blockSize, 0, input.ConsumeIntegralInRange<HostValue>(-1, 1 << 20),
+                 nullptr, 0.0f);
             break;
         case 2:
-            send(12, 0, input.ConsumeBool(), nullptr, 0.0f);
+            send(opcodes::audioSwitch, 0, input.ConsumeBool(), nullptr, 0.0f);
             break;
         default:
-            send(43, 0, input.ConsumeIntegralInRange<HostValue>(-1, 1 << 20), nullptr,
-                 input.ConsumeFloatingPointInRange<float>(-1.0f, 400000.0f));
+            send(opcodes::blockSizeAndRate, 0, input.ConsumeIntegralInRange<HostValue>(-1, 1 << 20),
+                 nullptr, input.ConsumeFloatingPointInRange<float>(-1.0f, 400000.0f));
             break;
         }
     }
@@ -226,7 +234,7 @@ private:
 
     void openEditor() {
         EditorRect* rect = nullptr;
-        send(13, 0, 0, &rect, 0.0f);
+        send(opcodes::editorRect, 0, 0, &rect, 0.0f);
         if (rect == nullptr) {
             return;
         }
@@ -237,7 +245,7 @@ private:
         editorWidth = width;
         editorHeight = height;
         hostWindow = layerdriver::createHostWindow(hostX, hostY, width, height);
-        send(14, 0, 0, hostWindow, 0.0f);
+        send(opcodes::editorOpen, 0, 0, hostWindow, 0.0f);
         layerdriver::pumpMessages();
     }
 
@@ -245,7 +253,7 @@ private:
         if (hostWindow == nullptr) {
             return;
         }
-        send(15, 0, 0, nullptr, 0.0f);
+        send(opcodes::editorClose, 0, 0, nullptr, 0.0f);
         layerdriver::pumpMessages();
         DestroyWindow(hostWindow);
         hostWindow = nullptr;
@@ -255,7 +263,7 @@ private:
         switch (input.ConsumeIntegralInRange(0, 3)) {
         case 0: {
             EditorRect* rect = nullptr;
-            send(13, 0, 0, &rect, 0.0f);
+            send(opcodes::editorRect, 0, 0, &rect, 0.0f);
             break;
         }
         case 1:
@@ -268,7 +276,7 @@ private:
             break;
         default:
             layerdriver::advanceClock(input.ConsumeIntegralInRange<std::uint32_t>(0, 200));
-            send(19, 0, 0, nullptr, 0.0f);
+            send(opcodes::editorIdle, 0, 0, nullptr, 0.0f);
             layerdriver::pumpMessages();
             break;
         }

@@ -13,16 +13,20 @@ public:
     explicit GuiEditor(EffectBase* effect);
     ~GuiEditor() override;
 
+    // [editor thread]
     std::int32_t queryRect(EditorRect** rect) override;
     std::int32_t open(void* systemWindow) override;
     void idle() override;
 
-    // Reports a changed parameter; may be called on any host thread.
+    // [any thread, lock-free] reports a changed parameter: only stores values into the controls
+    // and raises the update flag; the next idle draws them.
     virtual void onParameterChange(std::int32_t index, float value);
-    // Draws the whole frame at once; the area is ignored.
+
+    // [editor thread] draws the whole frame at once; the area is ignored.
     virtual void redrawAll(void* area);
 
-    // Runs the idle work at most once per 50 milliseconds, then gives the host an idle turn.
+    // [editor thread] runs the idle work at most once per 50 milliseconds, then gives the host an
+    // idle turn. Controls call it while they follow the mouse.
     void pacedIdle();
     static std::uint32_t getTicks();
 

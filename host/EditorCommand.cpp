@@ -30,18 +30,18 @@ public:
             throw HostError("could not create a " + std::to_string(width) + "x" +
                             std::to_string(height) + " window for the editor");
         }
-        plugin.send(Opcode::editorOpen, 0, 0, window);
+        plugin.send(opcodes::editorOpen, 0, 0, window);
         layerdriver::pumpMessages();
     }
     OpenEditor(const OpenEditor&) = delete;
     OpenEditor& operator=(const OpenEditor&) = delete;
     ~OpenEditor() {
-        plugin.send(Opcode::editorClose);
+        plugin.send(opcodes::editorClose);
         DestroyWindow(window);
     }
 
     void idle() {
-        plugin.send(Opcode::editorIdle);
+        plugin.send(opcodes::editorIdle);
         layerdriver::pumpMessages();
     }
 
@@ -57,7 +57,7 @@ EditorRect editorRectangle(PluginInstance& plugin, const std::string& path) {
         throw HostError(path + " has no editor");
     }
     EditorRect* rect = nullptr;
-    plugin.send(Opcode::editorRect, 0, 0, &rect);
+    plugin.send(opcodes::editorRect, 0, 0, &rect);
     if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) {
         throw HostError(path + " gave no usable editor rectangle");
     }
@@ -84,13 +84,13 @@ void printAutomation(std::int32_t index, float value) {
 class OpenX11Editor {
 public:
     OpenX11Editor(PluginInstance& plugin, X11HostWindow& window) : plugin(plugin) {
-        if (plugin.send(Opcode::editorOpen, 0, 0, window.parentArgument()) == 0) {
+        if (plugin.send(opcodes::editorOpen, 0, 0, window.parentArgument()) == 0) {
             throw HostError("the plug-in's editor cannot be shown on this X server");
         }
     }
     OpenX11Editor(const OpenX11Editor&) = delete;
     OpenX11Editor& operator=(const OpenX11Editor&) = delete;
-    ~OpenX11Editor() { plugin.send(Opcode::editorClose); }
+    ~OpenX11Editor() { plugin.send(opcodes::editorClose); }
 
 private:
     PluginInstance& plugin;
@@ -112,7 +112,7 @@ void showEditor(PluginInstance& plugin, const EditorOptions& options, int width,
             << " shown; close its window or press Ctrl+C to end" << std::endl;
         auto next = std::chrono::steady_clock::now();
         while (!interrupted && window.stillOpen()) {
-            plugin.send(Opcode::editorIdle);
+            plugin.send(opcodes::editorIdle);
             next += showIdlePeriod;
             std::this_thread::sleep_until(next);
         }
@@ -138,10 +138,10 @@ layerdriver::Image pictureFromServer(PluginInstance& plugin, const EditorOptions
             plugin.changeParameter(setting.index, setting.value);
         }
         for (std::int32_t call = 0; call < options.idleCalls; ++call) {
-            plugin.send(Opcode::editorIdle);
+            plugin.send(opcodes::editorIdle);
         }
         std::this_thread::sleep_for(serverSettleTime);
-        plugin.send(Opcode::editorIdle);
+        plugin.send(opcodes::editorIdle);
         std::this_thread::sleep_for(serverSettleTime);
         window.sync();
         picture = window.capture();

@@ -90,12 +90,12 @@ void printRecord(std::ostream& out, const PluginLibrary& library, const HostReco
 }
 
 void printIdentity(std::ostream& out, PluginInstance& plugin) {
-    printField(out, "effect name", textOrMissing(plugin.askText(Opcode::effectName)));
-    printField(out, "vendor", textOrMissing(plugin.askText(Opcode::vendorName)));
-    printField(out, "product", textOrMissing(plugin.askText(Opcode::productName)));
-    printField(out, "vendor version", std::to_string(plugin.send(Opcode::vendorVersion)));
-    printField(out, "category", std::to_string(plugin.send(Opcode::category)));
-    printField(out, "interface version", std::to_string(plugin.send(Opcode::interfaceVersion)));
+    printField(out, "effect name", textOrMissing(plugin.askText(opcodes::effectName)));
+    printField(out, "vendor", textOrMissing(plugin.askText(opcodes::vendorName)));
+    printField(out, "product", textOrMissing(plugin.askText(opcodes::productName)));
+    printField(out, "vendor version", std::to_string(plugin.send(opcodes::vendorVersion)));
+    printField(out, "category", std::to_string(plugin.send(opcodes::category)));
+    printField(out, "interface version", std::to_string(plugin.send(opcodes::interfaceVersion)));
 }
 
 void printParameters(std::ostream& out, PluginInstance& plugin) {
@@ -106,9 +106,9 @@ void printParameters(std::ostream& out, PluginInstance& plugin) {
     out << line;
     const std::int32_t listed = std::min(plugin.parameterCount(), maxListed);
     for (std::int32_t index = 0; index < listed; ++index) {
-        const std::string title = plugin.askText(Opcode::parameterTitle, index).text;
-        const std::string unit = plugin.askText(Opcode::parameterUnit, index).text;
-        const std::string text = plugin.askText(Opcode::parameterText, index).text;
+        const std::string title = plugin.askText(opcodes::parameterTitle, index).text;
+        const std::string unit = plugin.askText(opcodes::parameterUnit, index).text;
+        const std::string text = plugin.askText(opcodes::parameterText, index).text;
         char value[32] = "-";
         if (plugin.canReadParameters()) {
             std::snprintf(value, sizeof value, "%.6f",
@@ -125,13 +125,13 @@ void printParameters(std::ostream& out, PluginInstance& plugin) {
 }
 
 void printPrograms(std::ostream& out, PluginInstance& plugin) {
-    const auto current = plugin.send(Opcode::currentProgram);
+    const auto current = plugin.send(opcodes::currentProgram);
     out << "\nprograms (" << plugin.programCount() << ")\n";
-    out << "  current  " << current << " \"" << plugin.askText(Opcode::programName).text << "\"\n";
+    out << "  current  " << current << " \"" << plugin.askText(opcodes::programName).text << "\"\n";
     const std::int32_t listed = std::min(plugin.programCount(), maxListed);
     for (std::int32_t index = 0; index < listed; ++index) {
         // Category -1: the program's name whatever category it belongs to.
-        const PluginText name = plugin.askText(Opcode::programNameAt, index, -1);
+        const PluginText name = plugin.askText(opcodes::programNameAt, index, -1);
         if (name.answer != 0) {
             out << "  " << index << "  \"" << name.text << "\"\n";
         }

@@ -37,12 +37,12 @@ HostRecord* createRecord(const PluginLibrary& library) {
 } // namespace
 
 PluginInstance::PluginInstance(const PluginLibrary& library) : hostRecord(createRecord(library)) {
-    send(Opcode::open);
+    send(opcodes::open);
 }
 
 PluginInstance::~PluginInstance() {
     stopAudio();
-    hostRecord->opcodeEntry(hostRecord, Opcode::close, 0, 0, nullptr, 0.0f);
+    hostRecord->opcodeEntry(hostRecord, opcodes::close, 0, 0, nullptr, 0.0f);
 }
 
 HostValue PluginInstance::send(std::int32_t opcode, std::int32_t index, HostValue value, void* data,
@@ -61,15 +61,15 @@ PluginText PluginInstance::askText(std::int32_t opcode, std::int32_t index, Host
 }
 
 void PluginInstance::startAudio(double sampleRate, std::int32_t blockSize) {
-    send(Opcode::sampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-    send(Opcode::blockSize, 0, blockSize);
-    send(Opcode::audioSwitch, 0, 1);
+    send(opcodes::sampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+    send(opcodes::blockSize, 0, blockSize);
+    send(opcodes::audioSwitch, 0, 1);
     audioOn = true;
 }
 
 void PluginInstance::stopAudio() {
     if (audioOn) {
-        send(Opcode::audioSwitch, 0, 0);
+        send(opcodes::audioSwitch, 0, 0);
         audioOn = false;
     }
 }

@@ -3,37 +3,12 @@
 #pragma once
 
 #include "effect/HostRecord.h"
+#include "effect/Opcodes.h"
 
 #include <cstdint>
 #include <string>
 
 class PluginLibrary;
-
-// Opcodes the host sends.
-namespace Opcode {
-constexpr std::int32_t open = 0;
-constexpr std::int32_t close = 1;
-constexpr std::int32_t selectProgram = 2;
-constexpr std::int32_t currentProgram = 3;
-constexpr std::int32_t programName = 5;
-constexpr std::int32_t parameterUnit = 6;
-constexpr std::int32_t parameterText = 7;
-constexpr std::int32_t parameterTitle = 8;
-constexpr std::int32_t sampleRate = 10;
-constexpr std::int32_t blockSize = 11;
-constexpr std::int32_t audioSwitch = 12;
-constexpr std::int32_t editorRect = 13;
-constexpr std::int32_t editorOpen = 14;
-constexpr std::int32_t editorClose = 15;
-constexpr std::int32_t editorIdle = 19;
-constexpr std::int32_t programNameAt = 29;
-constexpr std::int32_t category = 35;
-constexpr std::int32_t effectName = 45;
-constexpr std::int32_t vendorName = 47;
-constexpr std::int32_t productName = 48;
-constexpr std::int32_t vendorVersion = 49;
-constexpr std::int32_t interfaceVersion = 58;
-} // namespace Opcode
 
 // A text the plug-in wrote into a host buffer, with the opcode's answer.
 struct PluginText {

@@ -1,12 +1,11 @@
 #include "host/RequestHandler.h"
 
+#include "effect/Opcodes.h"
+
 #include <atomic>
 #include <cstdio>
 
 namespace {
-
-constexpr std::int32_t requestAutomation = 0;
-constexpr std::int32_t requestVersion = 1;
 
 std::atomic<bool> verbose{false};
 std::atomic<std::int64_t> automationCount{0};
@@ -20,13 +19,13 @@ namespace RequestHandler {
 // prints.
 HostValue BRISOLEN_CALL answerRequest(HostRecord* record, std::int32_t opcode, std::int32_t index,
                                       HostValue value, void*, float opt) {
-    if (opcode == requestAutomation) {
+    if (opcode == requests::automate) {
         automationCount.fetch_add(1, std::memory_order_relaxed);
         if (const auto listener = automationListener.load()) {
             listener(index, opt);
         }
     }
-    const HostValue answer = opcode == requestVersion ? hostVersion : 0;
+    const HostValue answer = opcode == requests::hostVersion ? hostVersion : 0;
     if (verbose.load(std::memory_order_relaxed)) {
         std::fprintf(stderr,
                      "brisolen-host: request %d from record %p: index %d, value %lld, opt %g "

@@ -17,6 +17,8 @@ packages=(
     wine64 xvfb
     # The fuzz targets: clang and the runtime of its libFuzzer.
     clang libclang-rt-14-dev
+    # The formatting check.
+    clang-format-16
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3
 )
 

@@ -3,6 +3,7 @@
 // a host idle with nothing to do (and the requests it sends: none), and the cost of putting the
 // whole editor to the server. Prints the figures beside their targets.
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "gui/EditorFrame.h"
 #include "midside/MidSideEditor.h"
 #include "midside/MidSidePlugin.h"
@@ -40,7 +41,7 @@ template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 HostValue BRISOLEN_CALL hostCallback(HostRecord*, std::int32_t opcode, std::int32_t, HostValue,
                                      void*, float) {
-    return opcode == 1 ? 2400 : 0;
+    return opcode == requests::hostVersion ? 2400 : 0;
 }
 
 double microseconds(Clock::duration duration) {
@@ -121,12 +122,12 @@ int main() {
     auto send = [&](std::int32_t opcode, void* data = nullptr) {
         return record->opcodeEntry(record, opcode, 0, 0, data, 0.0f);
     };
-    if (send(14, reinterpret_cast<void*>(uintptr_t(hostWindow))) != 1) {
+    if (send(opcodes::editorOpen, reinterpret_cast<void*>(uintptr_t(hostWindow))) != 1) {
         std::fprintf(stderr, "x11_bench: the editor did not open\n");
         return 1;
     }
     for (int i = 0; i < 5; ++i) {
-        send(19);
+        send(opcodes::editorIdle);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     auto* editor = static_cast<MidSideEditor*>(plugin->editor());
@@ -140,7 +141,7 @@ int main() {
     const uint32_t firstProbe = display->requestProbe();
     const auto idleStart = Clock::now();
     for (int i = 0; i < idles; ++i) {
-        send(19);
+        send(opcodes::editorIdle);
     }
     const double idleMicroseconds = microseconds(Clock::now() - idleStart) / idles;
     const uint32_t requestsPerIdles = display->requestProbe() - firstProbe - 1;
@@ -164,7 +165,7 @@ int main() {
     }
     const double pushMicroseconds = percentile(pushes, 0.5) - percentile(roundTrips, 0.5);
     editor->redrawAll(nullptr);
-    send(19);
+    send(opcodes::editorIdle);
 
     // Pointer motion to pixels during a drag: the drag runs inside an idle here, the user moves
     // the pointer from another thread and reads the screen until the handle shows.
@@ -195,13 +196,14 @@ int main() {
         released = true;
     });
     while (!released) {
-        send(19); // delivers the press; the drag then runs inside this call until the release
+        send(opcodes::editorIdle); // delivers the press; the drag then runs inside this call until
+                                   // the release
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     user.join();
 
-    send(15);
-    send(1);
+    send(opcodes::editorClose);
+    send(opcodes::close);
     xcb_disconnect(host);
 
     const double medianLatency = percentile(latencies, 0.5) / 1000.0;

@@ -2,6 +2,7 @@
 // pass with nothing to redraw, and the redraw after a parameter change, all measured in one run
 // and printed as ratios against their targets.
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "gui/Canvas.h"
 #include "gui/EditorFrame.h"
 #include "gui/ValueControl.h"
@@ -17,7 +18,7 @@ namespace {
 
 HostValue BRISOLEN_CALL hostCallback(HostRecord*, std::int32_t opcode, std::int32_t, HostValue,
                                      void*, float) {
-    return opcode == 1 ? 2400 : 0;
+    return opcode == requests::hostVersion ? 2400 : 0;
 }
 
 // One plug-in with its editor open in a host window, for the whole run.
@@ -28,12 +29,12 @@ public:
         hostWindow = layerdriver::createHostWindow(0, 0, 300, 460);
         plugin = new MidSidePlugin(&hostCallback);
         record = plugin->hostRecord();
-        send(14, hostWindow);
+        send(opcodes::editorOpen, hostWindow);
         layerdriver::pumpMessages();
     }
     ~OpenEditor() {
-        send(15, nullptr);
-        send(1, nullptr);
+        send(opcodes::editorClose, nullptr);
+        send(opcodes::close, nullptr);
         DestroyWindow(hostWindow);
     }
     OpenEditor(const OpenEditor&) = delete;
@@ -79,9 +80,9 @@ void windowSizedCopy(benchmark::State& state) {
 
 void idleWithoutChanges(benchmark::State& state) {
     OpenEditor& open = session();
-    open.send(19, nullptr);
+    open.send(opcodes::editorIdle, nullptr);
     for (auto _ : state) {
-        open.send(19, nullptr);
+        open.send(opcodes::editorIdle, nullptr);
     }
 }
 
@@ -110,7 +111,7 @@ void redrawAfterChange(benchmark::State& state) {
     float value = 0.2f;
     for (auto _ : state) {
         open.record->changeParameterEntry(open.record, 0, value);
-        open.send(19, nullptr);
+        open.send(opcodes::editorIdle, nullptr);
         value = value == 0.2f ? 0.8f : 0.2f;
     }
 }

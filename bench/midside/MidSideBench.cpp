@@ -6,6 +6,7 @@
 // On a busy machine, pass --benchmark_repetitions=5: the ratios then use the fastest repetition
 // of each benchmark.
 #include "effect/HostRecord.h"
+#include "effect/Opcodes.h"
 #include "midside/MidSideKernels.h"
 #include "midside/MidSideKernelsDetail.h"
 #include "support/RecordingReporter.h"
@@ -126,13 +127,10 @@ void memcpyChannels(benchmark::State& state) {
 }
 
 constexpr HostValue hostVersion = 2400;
-constexpr std::int32_t opcodeOpen = 0;
-constexpr std::int32_t opcodeClose = 1;
-constexpr std::int32_t requestHostVersion = 1;
 
 HostValue BRISOLEN_CALL benchHost(HostRecord*, std::int32_t opcode, std::int32_t, HostValue, void*,
                                   float) {
-    return opcode == requestHostVersion ? hostVersion : 0;
+    return opcode == requests::hostVersion ? hostVersion : 0;
 }
 
 // One instance of the built library, loaded by path through its only export.
@@ -154,12 +152,12 @@ public:
             error = "main returned no record";
             return;
         }
-        record->opcodeEntry(record, opcodeOpen, 0, 0, nullptr, 0.0f);
+        record->opcodeEntry(record, opcodes::open, 0, 0, nullptr, 0.0f);
     }
 
     ~LoadedPlugin() {
         if (record != nullptr) {
-            record->opcodeEntry(record, opcodeClose, 0, 0, nullptr, 0.0f);
+            record->opcodeEntry(record, opcodes::close, 0, 0, nullptr, 0.0f);
         }
         if (library != nullptr) {
             dlclose(library);

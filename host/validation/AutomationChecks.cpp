@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::int32_t automationStep = 32;
 constexpr int threadedBlocks = 500;
-constexpr std::int32_t opcodeRenameProgram = 4;
 
 void requireReadableParameters(PluginInstance& plugin) {
     if (!plugin.canReadParameters()) {
@@ -112,8 +111,8 @@ void rateAndBlockChanges(CheckContext& context) {
         const float rate = rates[pick(context.random)];
         const std::int32_t size = sizes[pick(context.random)];
         // Audio stays on: hosts change both while running.
-        plugin.send(Opcode::sampleRate, 0, 0, nullptr, rate);
-        plugin.send(Opcode::blockSize, 0, size);
+        plugin.send(opcodes::sampleRate, 0, 0, nullptr, rate);
+        plugin.send(opcodes::blockSize, 0, size);
         AudioBuffers& buffers = *buffersBySize[size];
         for (const Entry entry : offeredEntries(plugin)) {
             buffers.fillInputs(context.random);
@@ -147,12 +146,12 @@ void programsWhileProcessing(CheckContext& context) {
     for (int change = 0; change < 300 || (audio.processedBlocks() < 100 && audio.running());
          ++change) {
         const std::int32_t program = pick(context.random);
-        plugin.send(Opcode::selectProgram, 0, program);
+        plugin.send(opcodes::selectProgram, 0, program);
         std::string name = randomName(context.random);
-        plugin.send(opcodeRenameProgram, 0, 0, name.data());
-        askGuardedText(plugin, "name of the current program", Opcode::programName,
+        plugin.send(opcodes::renameProgram, 0, 0, name.data());
+        askGuardedText(plugin, "name of the current program", opcodes::programName,
                        TextSize::programName);
-        askGuardedText(plugin, "name of program " + std::to_string(program), Opcode::programNameAt,
+        askGuardedText(plugin, "name of program " + std::to_string(program), opcodes::programNameAt,
                        TextSize::programName, program, -1);
     }
     audio.stopAndCheck();

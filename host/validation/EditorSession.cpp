@@ -19,7 +19,7 @@ bool announcesEditor(const PluginInstance& plugin) {
 
 EditorRect editorRectangle(PluginInstance& plugin) {
     EditorRect* rect = nullptr;
-    plugin.send(Opcode::editorRect, 0, 0, &rect);
+    plugin.send(opcodes::editorRect, 0, 0, &rect);
     require(rect != nullptr, "the editor-rectangle opcode handed out no rectangle");
     const int width = rect->right - rect->left;
     const int height = rect->bottom - rect->top;
@@ -34,23 +34,23 @@ EditorSession::EditorSession(PluginInstance& plugin) : plugin(plugin), window(nu
     window = layerdriver::createHostWindow(0, 0, rect.right - rect.left, rect.bottom - rect.top);
     require(window != nullptr, "the host could not create a window for the editor");
     const std::size_t windowsBefore = layerdriver::liveCounts().windows;
-    plugin.send(Opcode::editorOpen, 0, 0, window);
+    plugin.send(opcodes::editorOpen, 0, 0, window);
     layerdriver::pumpMessages();
     if (layerdriver::liveCounts().windows <= windowsBefore) {
-        plugin.send(Opcode::editorClose);
+        plugin.send(opcodes::editorClose);
         DestroyWindow(window);
         throw CheckFailure("opening the editor created no window in the host's window");
     }
 }
 
 EditorSession::~EditorSession() {
-    plugin.send(Opcode::editorClose);
+    plugin.send(opcodes::editorClose);
     layerdriver::pumpMessages();
     DestroyWindow(window);
 }
 
 void EditorSession::idle() {
-    plugin.send(Opcode::editorIdle);
+    plugin.send(opcodes::editorIdle);
     layerdriver::pumpMessages();
 }
 

@@ -34,19 +34,20 @@ using Step = std::pair<std::string, std::function<void()>>;
 std::vector<Step> textSteps(PluginInstance& plugin) {
     std::vector<Step> steps;
     for (const auto& [name, opcode, size] :
-         {std::tuple{"effect name", Opcode::effectName, TextSize::effectName},
-          std::tuple{"vendor name", Opcode::vendorName, TextSize::vendorName},
-          std::tuple{"product name", Opcode::productName, TextSize::productName},
-          std::tuple{"program name", Opcode::programName, TextSize::programName}}) {
+         {std::tuple{"effect name", opcodes::effectName, TextSize::effectName},
+          std::tuple{"vendor name", opcodes::vendorName, TextSize::vendorName},
+          std::tuple{"product name", opcodes::productName, TextSize::productName},
+          std::tuple{"program name", opcodes::programName, TextSize::programName}}) {
         steps.emplace_back(name, [&plugin, name = name, opcode = opcode, size = size] {
             askGuardedText(plugin, name, opcode, size);
         });
     }
     for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
         steps.emplace_back("texts of parameter " + std::to_string(index), [&plugin, index] {
-            askGuardedText(plugin, "title", Opcode::parameterTitle, TextSize::parameter, index);
-            askGuardedText(plugin, "unit", Opcode::parameterUnit, TextSize::parameter, index);
-            askGuardedText(plugin, "value text", Opcode::parameterText, TextSize::parameter, index);
+            askGuardedText(plugin, "title", opcodes::parameterTitle, TextSize::parameter, index);
+            askGuardedText(plugin, "unit", opcodes::parameterUnit, TextSize::parameter, index);
+            askGuardedText(plugin, "value text", opcodes::parameterText, TextSize::parameter,
+                           index);
         });
         if (plugin.canChangeParameters()) {
             steps.emplace_back("change of parameter " + std::to_string(index),
@@ -58,9 +59,9 @@ std::vector<Step> textSteps(PluginInstance& plugin) {
 
 std::vector<Step> audioSteps(PluginInstance& plugin, std::unique_ptr<AudioBuffers>& buffers) {
     std::vector<Step> steps{
-        {"sample rate", [&plugin] { plugin.send(Opcode::sampleRate, 0, 0, nullptr, 48000.0f); }},
-        {"block size", [&plugin] { plugin.send(Opcode::blockSize, 0, 256); }},
-        {"audio on", [&plugin] { plugin.send(Opcode::audioSwitch, 0, 1); }},
+        {"sample rate", [&plugin] { plugin.send(opcodes::sampleRate, 0, 0, nullptr, 48000.0f); }},
+        {"block size", [&plugin] { plugin.send(opcodes::blockSize, 0, 256); }},
+        {"audio on", [&plugin] { plugin.send(opcodes::audioSwitch, 0, 1); }},
     };
     for (const Entry entry : offeredEntries(plugin)) {
         steps.emplace_back(std::string(entryName(entry)) + " entry", [&plugin, &buffers, entry] {
@@ -70,7 +71,7 @@ std::vector<Step> audioSteps(PluginInstance& plugin, std::unique_ptr<AudioBuffer
             process(plugin, entry, *buffers, 256);
         });
     }
-    steps.emplace_back("audio off", [&plugin] { plugin.send(Opcode::audioSwitch, 0, 0); });
+    steps.emplace_back("audio off", [&plugin] { plugin.send(opcodes::audioSwitch, 0, 0); });
     return steps;
 }
 
@@ -115,21 +116,21 @@ void localeUnchanged(CheckContext& context) {
 std::vector<std::string> allTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
     std::vector<std::string> texts{
-        askGuardedText(plugin, "effect name", Opcode::effectName, TextSize::effectName),
-        askGuardedText(plugin, "vendor name", Opcode::vendorName, TextSize::vendorName),
-        askGuardedText(plugin, "product name", Opcode::productName, TextSize::productName),
-        askGuardedText(plugin, "program name", Opcode::programName, TextSize::programName),
+        askGuardedText(plugin, "effect name", opcodes::effectName, TextSize::effectName),
+        askGuardedText(plugin, "vendor name", opcodes::vendorName, TextSize::vendorName),
+        askGuardedText(plugin, "product name", opcodes::productName, TextSize::productName),
+        askGuardedText(plugin, "program name", opcodes::programName, TextSize::programName),
     };
     for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
         texts.push_back(
-            askGuardedText(plugin, "title", Opcode::parameterTitle, TextSize::parameter, index));
+            askGuardedText(plugin, "title", opcodes::parameterTitle, TextSize::parameter, index));
         texts.push_back(
-            askGuardedText(plugin, "unit", Opcode::parameterUnit, TextSize::parameter, index));
+            askGuardedText(plugin, "unit", opcodes::parameterUnit, TextSize::parameter, index));
         for (const float value : {0.0f, 0.25f, 0.5f, 0.333f, 0.9f, 1.0f}) {
             if (plugin.canChangeParameters()) {
                 plugin.changeParameter(index, value);
             }
-            texts.push_back(askGuardedText(plugin, "value text", Opcode::parameterText,
+            texts.push_back(askGuardedText(plugin, "value text", opcodes::parameterText,
                                            TextSize::parameter, index));
         }
     }

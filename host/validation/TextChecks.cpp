@@ -13,8 +13,6 @@ namespace validation {
 
 namespace {
 
-constexpr std::int32_t opcodeRenameProgram = 4;
-constexpr std::int32_t opcodeErrorText = 46;
 // Beyond this many parameters or programs only the first ones are asked.
 constexpr std::int32_t maxAsked = 1024;
 
@@ -23,20 +21,20 @@ std::string parameterWhat(const char* text, std::int32_t index) {
 }
 
 void askParameterTexts(PluginInstance& plugin, std::int32_t index) {
-    askGuardedText(plugin, parameterWhat("title", index), Opcode::parameterTitle,
+    askGuardedText(plugin, parameterWhat("title", index), opcodes::parameterTitle,
                    TextSize::parameter, index);
-    askGuardedText(plugin, parameterWhat("unit", index), Opcode::parameterUnit, TextSize::parameter,
-                   index);
-    askGuardedText(plugin, parameterWhat("value text", index), Opcode::parameterText,
+    askGuardedText(plugin, parameterWhat("unit", index), opcodes::parameterUnit,
+                   TextSize::parameter, index);
+    askGuardedText(plugin, parameterWhat("value text", index), opcodes::parameterText,
                    TextSize::parameter, index);
 }
 
 void identityTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
-    askGuardedText(plugin, "effect name", Opcode::effectName, TextSize::effectName);
-    askGuardedText(plugin, "error text", opcodeErrorText, TextSize::errorText);
-    askGuardedText(plugin, "vendor name", Opcode::vendorName, TextSize::vendorName);
-    askGuardedText(plugin, "product name", Opcode::productName, TextSize::productName);
+    askGuardedText(plugin, "effect name", opcodes::effectName, TextSize::effectName);
+    askGuardedText(plugin, "error text", opcodes::errorText, TextSize::errorText);
+    askGuardedText(plugin, "vendor name", opcodes::vendorName, TextSize::vendorName);
+    askGuardedText(plugin, "product name", opcodes::productName, TextSize::productName);
 }
 
 void parameterTexts(CheckContext& context) {
@@ -62,18 +60,18 @@ std::string programWhat(const char* text, std::int32_t index) {
 
 void renameCurrentProgram(PluginInstance& plugin, const std::string& name) {
     std::string copy = name;
-    plugin.send(opcodeRenameProgram, 0, 0, copy.data());
+    plugin.send(opcodes::renameProgram, 0, 0, copy.data());
 }
 
 void programTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
     const std::int32_t count = std::min(plugin.programCount(), maxAsked);
     for (std::int32_t index = 0; index < count; ++index) {
-        askGuardedText(plugin, programWhat("name of program", index), Opcode::programNameAt,
+        askGuardedText(plugin, programWhat("name of program", index), opcodes::programNameAt,
                        TextSize::programName, index, -1);
-        plugin.send(Opcode::selectProgram, 0, index);
+        plugin.send(opcodes::selectProgram, 0, index);
         askGuardedText(plugin, programWhat("name after selecting program", index),
-                       Opcode::programName, TextSize::programName);
+                       opcodes::programName, TextSize::programName);
     }
     if (count == 0) {
         return;
@@ -81,10 +79,10 @@ void programTexts(CheckContext& context) {
     // The longest name a host gives, then one longer than that, which the plug-in must cut or
     // refuse rather than store past its record.
     renameCurrentProgram(plugin, std::string(TextSize::programName - 1, 'N'));
-    askGuardedText(plugin, "name after renaming to 23 characters", Opcode::programName,
+    askGuardedText(plugin, "name after renaming to 23 characters", opcodes::programName,
                    TextSize::programName);
     renameCurrentProgram(plugin, std::string(200, 'L'));
-    askGuardedText(plugin, "name after renaming to 200 characters", Opcode::programName,
+    askGuardedText(plugin, "name after renaming to 200 characters", opcodes::programName,
                    TextSize::programName);
 }
 
@@ -109,12 +107,12 @@ void outOfRangeParameters(PluginInstance& plugin) {
 
 void outOfRangePrograms(PluginInstance& plugin) {
     for (const std::int32_t index : indexesOutside(plugin.programCount())) {
-        askGuardedText(plugin, programWhat("name of program", index), Opcode::programNameAt,
+        askGuardedText(plugin, programWhat("name of program", index), opcodes::programNameAt,
                        TextSize::programName, index, -1);
-        plugin.send(Opcode::selectProgram, 0, index);
+        plugin.send(opcodes::selectProgram, 0, index);
         askGuardedText(plugin, programWhat("current name after selecting program", index),
-                       Opcode::programName, TextSize::programName);
-        plugin.send(Opcode::currentProgram);
+                       opcodes::programName, TextSize::programName);
+        plugin.send(opcodes::currentProgram);
     }
 }
 

@@ -1,6 +1,7 @@
 // GDI32 calls: device contexts, objects, drawing and transfers.
 #include "platform/drawing/Blitter.h"
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 #include <cstring>
 #include <utility>
@@ -14,14 +15,11 @@ namespace {
 constexpr int64_t maxBitmapPixels = int64_t{1} << 24;
 constexpr int maxPolygonPoints = 1 << 16;
 
-struct Drawing {
-    Layer& layer = Layer::instance();
-    std::unique_lock<SpinMutex> guard = layer.lock();
-    DeviceContext* context = nullptr;
+// A locked device context together with where it draws, for the drawing calls.
+struct Drawing : LockedDc {
     DrawTarget target;
 
-    explicit Drawing(HDC dc) {
-        context = layer.dc(dc);
+    explicit Drawing(HDC dc) : LockedDc(lockDc(dc)) {
         if (context) {
             target = layer.targetOf(*context);
         }
@@ -47,8 +45,7 @@ PixelRect box(int left, int top, int right, int bottom) {
 } // namespace
 
 HDC CreateCompatibleDC(HDC dc) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     if (dc && !layer.dc(dc)) {
         return nullptr;
     }
@@ -56,9 +53,7 @@ HDC CreateCompatibleDC(HDC dc) {
 }
 
 BOOL DeleteDC(HDC dc) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context || context->target != DeviceContext::Target::memory) {
         return FALSE;
     }
@@ -66,9 +61,7 @@ BOOL DeleteDC(HDC dc) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     LayerObject* selected = layer.table.find(handleValue(object));
     if (!context || !selected) {
         return nullptr;
@@ -114,8 +107,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const uintptr_t handle = handleValue(object);
     LayerObject* found = layer.table.find(handle);
     if (!found) {
@@ -143,8 +135,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ GetStockObject(int index) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     if (index < 0 || index >= int(layer.stock.size())) {
         return nullptr;
     }
@@ -152,9 +143,7 @@ HGDIOBJ GetStockObject(int index) {
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context) {
         return nullptr;
     }
@@ -173,8 +162,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
 }
 
 DWORD GetObjectType(HGDIOBJ object) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     LayerObject* found = layer.table.find(handleValue(object));
     if (!found) {
         return 0;
@@ -213,8 +201,7 @@ template <typename T> int copyOut(const T& value, int size, LPVOID buffer) {
 } // namespace
 
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     LayerObject* found = layer.table.find(handleValue(object));
     if (!found) {
         return 0;
@@ -256,8 +243,7 @@ HPEN CreatePenIndirect(const LOGPEN* pen) {
     description.lopnWidth.x = std::clamp<LONG>(description.lopnWidth.x, 0, 1024);
     description.lopnWidth.y = 0;
     description.lopnColor &= 0xFFFFFF;
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return asHandle<HPEN>(layer.table.insert(std::make_unique<Pen>(description)));
 }
 
@@ -272,8 +258,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
     }
     LOGBRUSH description = *brush;
     description.lbColor &= 0xFFFFFF;
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return asHandle<HBRUSH>(layer.table.insert(std::make_unique<Brush>(description)));
 }
 
@@ -283,8 +268,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
     }
     LOGFONTA description = *font;
     description.lfFaceName[LF_FACESIZE - 1] = '\0';
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return asHandle<HFONT>(layer.table.insert(std::make_unique<Font>(description)));
 }
 
@@ -311,15 +295,12 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
             }
         }
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return insertBitmap(layer, std::move(bitmap));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context || !validBitmapSize(width, height)) {
         return nullptr;
     }
@@ -333,37 +314,27 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     return context ? std::exchange(context->backgroundColor, color & 0xFFFFFF) : CLR_INVALID;
 }
 
 COLORREF GetBkColor(HDC dc) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     return context ? context->backgroundColor : CLR_INVALID;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     return context ? std::exchange(context->textColor, color & 0xFFFFFF) : CLR_INVALID;
 }
 
 COLORREF GetTextColor(HDC dc) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     return context ? context->textColor : CLR_INVALID;
 }
 
 int SetBkMode(HDC dc, int mode) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context || (mode != TRANSPARENT && mode != OPAQUE)) {
         return 0;
     }
@@ -371,28 +342,23 @@ int SetBkMode(HDC dc, int mode) {
 }
 
 int GetBkMode(HDC dc) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     return context ? context->backgroundMode : 0;
 }
 
 // Only the text mapping mode exists: one logical unit is one pixel, y grows downwards.
 int SetMapMode(HDC dc, int mode) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.dc(dc) && mode == MM_TEXT ? MM_TEXT : 0;
 }
 
 int GetMapMode(HDC dc) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.dc(dc) ? MM_TEXT : 0;
 }
 
 BOOL DPtoLP(HDC dc, LPPOINT points, int count) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.dc(dc) && count >= 0 && (points || count == 0) ? TRUE : FALSE;
 }
 
@@ -401,9 +367,7 @@ BOOL LPtoDP(HDC dc, LPPOINT points, int count) {
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context) {
         return FALSE;
     }
@@ -416,9 +380,7 @@ BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
 }
 
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT position) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context || !position) {
         return FALSE;
     }
@@ -533,8 +495,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const RasterOp op = rasterOpFromCode(rop);
     DeviceContext* to = layer.dc(destination);
     DeviceContext* from = layer.dc(source);
@@ -559,9 +520,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     const uintptr_t brushHandle = handleValue(brush);
     const bool systemColor = brushHandle > 0 && brushHandle <= layer.systemColorBrushes.size();
     if (!context || !rect || (!systemColor && !layer.table.get<Brush>(brushHandle))) {

@@ -1,5 +1,8 @@
 // Input state and the tick clock: GetAsyncKeyState, GetCursorPos, GetTickCount.
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
+
+#include <poll.h>
 
 using namespace win32layer;
 
@@ -11,11 +14,20 @@ constexpr int pointerWaitMs = 1;
 
 // The loops that follow the mouse poll here: what was drawn goes to the server, the server's
 // repaint requests are served, and the pointer, buttons and modifiers are read live.
-void readHostPointer(Layer& layer) {
-    HostDisplay& host = *layer.hostDisplay;
+void readHostPointer(Layer& layer, std::unique_lock<SpinMutex>& guard) {
     layer.flushHostWindows();
-    host.poll();
-    host.waitForActivity(pointerWaitMs);
+    layer.hostDisplay->poll();
+    // Other threads may use the layer meanwhile; the display may even be gone afterwards.
+    pollfd server{layer.hostDisplay->eventDescriptor(), POLLIN, 0};
+    guard.unlock();
+    if (server.fd >= 0) {
+        poll(&server, 1, pointerWaitMs);
+    }
+    guard.lock();
+    if (!layer.hostDisplay) {
+        return;
+    }
+    HostDisplay& host = *layer.hostDisplay;
     host.poll();
     InputSnapshot state;
     if (host.queryPointer(state)) {
@@ -27,8 +39,7 @@ void readHostPointer(Layer& layer) {
 } // namespace
 
 SHORT GetAsyncKeyState(int key) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.input.keyDown(key) ? SHORT(-0x8000) : SHORT(0);
 }
 
@@ -36,8 +47,7 @@ BOOL GetCursorPos(LPPOINT point) {
     if (!point) {
         return FALSE;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     layer.input.poll();
     if (std::function<void(InputSnapshot&)> provider = layer.input.provider()) {
         InputSnapshot state = layer.input.current();
@@ -46,7 +56,7 @@ BOOL GetCursorPos(LPPOINT point) {
         guard.lock();
         layer.input.set(state);
     } else if (!layer.input.driven() && layer.hostDisplay) {
-        readHostPointer(layer);
+        readHostPointer(layer, guard);
     }
     point->x = layer.input.current().x;
     point->y = layer.input.current().y;
@@ -54,7 +64,6 @@ BOOL GetCursorPos(LPPOINT point) {
 }
 
 DWORD GetTickCount() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.input.ticks();
 }

@@ -2,6 +2,7 @@
 // a modal loop until an item is chosen or the menu is dismissed.
 #include "platform/objects/BuiltInClasses.h"
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -144,9 +145,7 @@ void paintMenu(HWND handle) {
     }
     TrackedMenu menu;
     {
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
-        Window* window = layer.window(handle);
+        auto [layer, guard, window] = lockWindow(handle);
         auto* state = window ? window->stateAs<MenuWindowState>() : nullptr;
         if (state) {
             menu = state->menu;
@@ -176,8 +175,7 @@ void paintMenu(HWND handle) {
 
 void setHighlight(HWND window, int item) {
     {
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
+        auto [layer, guard] = lockLayer();
         Window* shown = layer.window(window);
         auto* state = shown ? shown->stateAs<MenuWindowState>() : nullptr;
         if (!state || state->menu.highlighted == item) {
@@ -195,16 +193,14 @@ bool anyButtonDown() {
 }
 
 bool inputStillDriven() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.input.driven() || layer.hostDisplay != nullptr; // a user works the real pointer
 }
 
 // A menu of a window on the host's display server shows there too, above everything, and holds
 // the pointer and the keyboard while it is open.
 void showOnOwnersDisplay(HWND menuWindow, HWND owner) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Window* shown = layer.window(menuWindow);
     const Window* ownerWindow = layer.window(owner);
     if (!shown || !ownerWindow || !ownerWindow->onHostDisplay || !layer.hostDisplay) {
@@ -254,8 +250,7 @@ int followInput(const TrackedMenu& menu) {
 int askHandlerOrUser(const TrackedMenu& menu) {
     std::function<int(const TrackedMenu&)> handler;
     {
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
+        auto [layer, guard] = lockLayer();
         handler = layer.menuHandler;
     }
     const int item = handler ? handler(menu) : followInput(menu);
@@ -267,8 +262,7 @@ int askHandlerOrUser(const TrackedMenu& menu) {
 
 // Takes the menu's items and marks the menu as tracked; false when it cannot be shown.
 bool beginTracking(HMENU handle, HWND owner, TrackedMenu& menu) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Menu* source = menuOf(layer, handle);
     if (!source || source->items.empty() || !layer.window(owner) || layer.menuTracking) {
         return false;
@@ -280,8 +274,7 @@ bool beginTracking(HMENU handle, HWND owner, TrackedMenu& menu) {
 }
 
 void endTracking() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     layer.menuTracking = false;
 }
 
@@ -305,9 +298,7 @@ LRESULT CALLBACK menuWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         const auto* shown =
             create ? static_cast<const TrackedMenu*>(create->lpCreateParams) : nullptr;
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
-        Window* window = layer.window(handle);
+        auto [layer, guard, window] = lockWindow(handle);
         if (!window || !shown) {
             return FALSE;
         }
@@ -327,8 +318,7 @@ LRESULT CALLBACK menuWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
 } // namespace win32layer
 
 HMENU CreatePopupMenu() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return asHandle<HMENU>(layer.table.insert(std::make_unique<Menu>()));
 }
 
@@ -336,8 +326,7 @@ BOOL AppendMenuA(HMENU handle, UINT flags, UINT_PTR id, LPCSTR text) {
     if (flags & MF_POPUP) {
         return FALSE; // submenus are not offered
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Menu* menu = menuOf(layer, handle);
     if (!menu || menu->items.size() >= maxMenuItems) {
         return FALSE;
@@ -353,35 +342,30 @@ BOOL AppendMenuA(HMENU handle, UINT flags, UINT_PTR id, LPCSTR text) {
 }
 
 BOOL DestroyMenu(HMENU handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return layer.table.remove(handleValue(handle)) ? TRUE : FALSE;
 }
 
 BOOL IsMenu(HMENU handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return menuOf(layer, handle) ? TRUE : FALSE;
 }
 
 int GetMenuItemCount(HMENU handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Menu* menu = menuOf(layer, handle);
     return menu ? int(menu->items.size()) : -1;
 }
 
 UINT GetMenuState(HMENU handle, UINT item, UINT flags) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Menu* menu = menuOf(layer, handle);
     const MenuItem* found = menu ? itemOf(*menu, item, flags) : nullptr;
     return found ? found->flags : UINT(-1);
 }
 
 int GetMenuStringA(HMENU handle, UINT item, LPSTR text, int capacity, UINT flags) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Menu* menu = menuOf(layer, handle);
     const MenuItem* found = menu ? itemOf(*menu, item, flags) : nullptr;
     if (!found) {

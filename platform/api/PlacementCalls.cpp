@@ -1,5 +1,6 @@
 // USER32 calls for window placement, z-order and keyboard focus.
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,9 +36,7 @@ bool foreignOrigin(Layer& layer, HWND handle, POINT& origin) {
 } // namespace
 
 HWND GetParent(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         const uint64_t foreign = foreignWindow(layer, handle);
         return foreign ? asHandle<HWND>(uintptr_t(layer.hostDisplay->foreignParent(foreign)))
@@ -50,9 +49,7 @@ HWND GetParent(HWND handle) {
 }
 
 BOOL GetWindowRect(HWND handle, LPRECT rect) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     PixelRect foreign;
     if (!window && rect && foreignWindow(layer, handle) &&
         layer.hostDisplay->foreignRect(foreignWindow(layer, handle), foreign)) {
@@ -68,9 +65,7 @@ BOOL GetWindowRect(HWND handle, LPRECT rect) {
 }
 
 BOOL GetClientRect(HWND handle, LPRECT rect) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window || !rect) {
         return FALSE;
     }
@@ -80,9 +75,7 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
 }
 
 BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         // A host's window holding ours may be resized; where it lies is the host's business.
         const uint64_t foreign = foreignWindow(layer, handle);
@@ -131,8 +124,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
 }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Window* source = layer.window(from);
     Window* destination = layer.window(to);
     POINT origin{0, 0}, target{0, 0};
@@ -155,9 +147,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 }
 
 BOOL BringWindowToTop(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return FALSE;
     }
@@ -166,8 +156,7 @@ BOOL BringWindowToTop(HWND handle) {
 }
 
 BOOL IsWindowVisible(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     for (Window* window = layer.window(handle); window;
          window = window->isRoot() ? nullptr : layer.window(window->parent)) {
         if (!window->visible()) {
@@ -181,8 +170,7 @@ BOOL IsWindowVisible(HWND handle) {
 }
 
 HWND SetFocus(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const uintptr_t next = handleValue(handle);
     if (handle && !layer.window(handle)) {
         return nullptr;
@@ -203,14 +191,12 @@ HWND SetFocus(HWND handle) {
 }
 
 HWND GetFocus() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return asHandle<HWND>(layer.focus);
 }
 
 int GetSystemMetrics(int index) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     switch (index) {
     case SM_CXSCREEN:
         return layer.screenDisplay().screenWidth();

@@ -1,6 +1,7 @@
 // Resources and system objects: LoadBitmapA, LoadCursorA, GetSysColorBrush, GetSysColor.
 #include "platform/objects/BitmapResources.h"
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 using namespace win32layer;
 
@@ -17,8 +18,7 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
         return nullptr;
     }
     const int id = int(reinterpret_cast<uintptr_t>(name));
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const EmbeddedBitmap* resource = nullptr;
     for (const ModuleBitmaps& entry : layer.moduleBitmaps) {
         for (size_t i = 0; i < entry.count && !resource; ++i) {
@@ -43,14 +43,12 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     if (instance || !IS_INTRESOURCE(name) || id < firstSystemCursor || id > lastSystemCursor) {
         return nullptr;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return asHandle<HCURSOR>(layer.arrowCursor);
 }
 
 HBRUSH GetSysColorBrush(int index) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     return asHandle<HBRUSH>(layer.systemColorBrush(index));
 }
 

@@ -1,5 +1,6 @@
 // Text drawing and measuring: DrawTextA and GetTextExtentPoint32A.
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 #include <cstring>
 #include <string_view>
@@ -59,9 +60,7 @@ int64_t blockTop(const RECT& rect, int64_t height, UINT format) {
 } // namespace
 
 int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context || !text || !rect) {
         return 0;
     }
@@ -109,9 +108,7 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    DeviceContext* context = layer.dc(dc);
+    auto [layer, guard, context] = lockDc(dc);
     if (!context || !size || count < 0 || count > maxTextLength || (!text && count > 0)) {
         return FALSE;
     }

@@ -53,8 +53,8 @@ public:
     // takeEvents. Calls that are nested in a running pump use this alone.
     virtual void poll() = 0;
     virtual std::vector<HostEvent> takeEvents() = 0;
-    // Sleeps until the server sends something or the time is up.
-    virtual void waitForActivity(int milliseconds) = 0;
+    // What to wait on for the server's next message once poll has read everything (-1: none).
+    virtual int eventDescriptor() const = 0;
 
     // The live pointer, buttons and modifiers (one round trip); false when it cannot be read.
     virtual bool queryPointer(InputSnapshot& state) = 0;

@@ -7,22 +7,22 @@ namespace win32layer {
 
 class MemoryDisplay : public Display {
 public:
-    MemoryDisplay(int width, int height) : width_(width), height_(height) {}
+    MemoryDisplay(int width, int height) : width(width), height(height) {}
 
-    int screenWidth() const override { return width_; }
-    int screenHeight() const override { return height_; }
+    int screenWidth() const override { return width; }
+    int screenHeight() const override { return height; }
     void windowCreated(uintptr_t, bool, const PixelRect&) override {}
     void windowDestroyed(uintptr_t) override {}
     void windowMoved(uintptr_t, const PixelRect&) override {}
     void windowVisibility(uintptr_t, bool) override {}
-    void windowPainted(uintptr_t, const Surface&, const PixelRect&) override { ++paints_; }
+    void windowPainted(uintptr_t, const Surface&, const PixelRect&) override { ++paints; }
 
-    long paintCount() const { return paints_; }
+    long paintCount() const { return paints; }
 
 private:
-    int width_;
-    int height_;
-    long paints_ = 0;
+    int width;
+    int height;
+    long paints = 0;
 };
 
 } // namespace win32layer

@@ -3,8 +3,6 @@
 #include "platform/api/Win32Api.h"
 #include "platform/display/X11Keys.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -213,6 +211,12 @@ bool X11Display::popupCreated(uintptr_t window, const PixelRect& screenRect) {
     grabbingPopup = window;
     escapePressed = false;
     buttonChanges.clear();
+    // The menu starts from the buttons as they are once it holds the pointer: a release that
+    // came before the grab is seen even if a whole click follows before the menu's first look.
+    InputSnapshot now;
+    if (queryPointer(now)) {
+        buttonChanges.push_back(now);
+    }
     return pointerHeld;
 }
 
@@ -310,18 +314,8 @@ void X11Display::poll() {
     }
 }
 
-void X11Display::waitForActivity(int milliseconds) {
-    xcb_connection_t* c = connection->raw();
-    if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(c)) {
-        handle(queued);
-        std::free(queued);
-        return;
-    }
-    if (connection->broken()) {
-        return;
-    }
-    pollfd descriptor{connection->fileDescriptor(), POLLIN, 0};
-    ::poll(&descriptor, 1, milliseconds);
+int X11Display::eventDescriptor() const {
+    return connection->broken() ? -1 : connection->fileDescriptor();
 }
 
 std::vector<HostEvent> X11Display::takeEvents() {

@@ -37,7 +37,7 @@ public:
 
     void poll() override;
     std::vector<HostEvent> takeEvents() override;
-    void waitForActivity(int milliseconds) override;
+    int eventDescriptor() const override;
     bool queryPointer(InputSnapshot& state) override;
     bool takeEscape() override;
     bool foreignRect(uint64_t foreign, PixelRect& screenRect) override;

@@ -69,20 +69,20 @@ double counterClockwise(double from, double to) {
 } // namespace
 
 void Rasterizer::plot(int64_t x, int64_t y, uint32_t pixel) {
-    if (clip_.contains(x, y)) {
-        surface_.at(x, y) = pixel;
+    if (clip.contains(x, y)) {
+        surface.at(x, y) = pixel;
     }
 }
 
 void Rasterizer::fillRect(const PixelRect& rect, uint32_t pixel) {
-    const PixelRect area = rect.intersect(clip_);
+    const PixelRect area = rect.intersect(clip);
     if (area.empty()) {
         return;
     }
     const auto count = static_cast<size_t>(area.right - area.left);
     // Whole rows lie one after the other: one fill covers them all.
-    if (count == static_cast<size_t>(surface_.width)) {
-        fillPixels(surface_.row(area.top), count * static_cast<size_t>(area.bottom - area.top),
+    if (count == static_cast<size_t>(surface.width)) {
+        fillPixels(surface.row(area.top), count * static_cast<size_t>(area.bottom - area.top),
                    pixel);
         return;
     }
@@ -90,12 +90,12 @@ void Rasterizer::fillRect(const PixelRect& rect, uint32_t pixel) {
     // than paying a dispatched call per row.
     if (count < 32) {
         for (int64_t y = area.top; y < area.bottom; ++y) {
-            std::fill_n(surface_.row(y) + area.left, count, pixel);
+            std::fill_n(surface.row(y) + area.left, count, pixel);
         }
         return;
     }
     for (int64_t y = area.top; y < area.bottom; ++y) {
-        fillPixels(surface_.row(y) + area.left, count, pixel);
+        fillPixels(surface.row(y) + area.left, count, pixel);
     }
 }
 
@@ -143,8 +143,8 @@ void Rasterizer::line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, const PenS
     // Only the steps whose major coordinate can touch the clip rectangle are walked.
     const int64_t origin = xMajor ? x0 : y0;
     const int64_t direction = xMajor ? sx : sy;
-    const int64_t low = (xMajor ? clip_.left : clip_.top) - margin;
-    const int64_t high = (xMajor ? clip_.right : clip_.bottom) - 1 + margin;
+    const int64_t low = (xMajor ? clip.left : clip.top) - margin;
+    const int64_t high = (xMajor ? clip.right : clip.bottom) - 1 + margin;
     int64_t first = direction > 0 ? low - origin : origin - high;
     int64_t final = direction > 0 ? high - origin : origin - low;
     first = std::max<int64_t>(first, 0);
@@ -183,8 +183,8 @@ void Rasterizer::clippedLine(double x0, double y0, double x1, double y1, const P
                              const BackgroundState& background, int64_t& dashPosition,
                              bool includeEnd) {
     const double margin = pen.width + 2.0;
-    const double left = double(clip_.left) - margin, right = double(clip_.right) + margin;
-    const double top = double(clip_.top) - margin, bottom = double(clip_.bottom) + margin;
+    const double left = double(clip.left) - margin, right = double(clip.right) + margin;
+    const double top = double(clip.top) - margin, bottom = double(clip.bottom) + margin;
     const double dx = x1 - x0, dy = y1 - y0;
     double t0 = 0, t1 = 1;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -263,7 +263,7 @@ void Rasterizer::shape(const PixelRect& rawBox, Sector sector, PointD start, Poi
     }
     const bool drawOutline = pen.visible;
     const bool drawFill = brush.visible && sector != Sector::arc;
-    const PixelRect area = box.intersect(clip_);
+    const PixelRect area = box.intersect(clip);
     for (int64_t y = area.top; y < area.bottom; ++y) {
         for (int64_t x = area.left; x < area.right; ++x) {
             if (!g.inside(x, y)) {
@@ -274,9 +274,9 @@ void Rasterizer::shape(const PixelRect& rawBox, Sector sector, PointD start, Poi
                 continue;
             }
             if (drawOutline && g.onOutline(x, y)) {
-                surface_.at(x, y) = pen.pixel;
+                surface.at(x, y) = pen.pixel;
             } else if (drawFill) {
-                surface_.at(x, y) = brush.pixel;
+                surface.at(x, y) = brush.pixel;
             }
         }
     }
@@ -319,8 +319,8 @@ void Rasterizer::polygon(const std::vector<PointD>& points, const PenState& pen,
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
         }
-        const int64_t firstRow = std::max<int64_t>(clip_.top, int64_t(std::floor(minY)));
-        const int64_t endRow = std::min<int64_t>(clip_.bottom, int64_t(std::ceil(maxY)) + 1);
+        const int64_t firstRow = std::max<int64_t>(clip.top, int64_t(std::floor(minY)));
+        const int64_t endRow = std::min<int64_t>(clip.bottom, int64_t(std::ceil(maxY)) + 1);
         std::vector<double> crossings;
         for (int64_t y = firstRow; y < endRow; ++y) {
             const double scan = double(y) + 0.5;
@@ -335,10 +335,10 @@ void Rasterizer::polygon(const std::vector<PointD>& points, const PenState& pen,
             std::sort(crossings.begin(), crossings.end());
             for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
                 // Pixels whose centres lie in [from, to).
-                const double from = std::clamp(std::ceil(crossings[i] - 0.5), double(clip_.left),
-                                               double(clip_.right));
-                const double to = std::clamp(std::ceil(crossings[i + 1] - 0.5), double(clip_.left),
-                                             double(clip_.right));
+                const double from = std::clamp(std::ceil(crossings[i] - 0.5), double(clip.left),
+                                               double(clip.right));
+                const double to = std::clamp(std::ceil(crossings[i + 1] - 0.5), double(clip.left),
+                                             double(clip.right));
                 fillRect({int64_t(from), y, int64_t(to), y + 1}, brush.pixel);
             }
         }

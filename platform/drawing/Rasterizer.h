@@ -34,7 +34,7 @@ struct PointD {
 class Rasterizer {
 public:
     // clip must lie within the surface.
-    Rasterizer(Surface& surface, const PixelRect& clip) : surface_(surface), clip_(clip) {}
+    Rasterizer(Surface& surface, const PixelRect& clip) : surface(surface), clip(clip) {}
 
     void plot(int64_t x, int64_t y, uint32_t pixel);
     void fillRect(const PixelRect& rect, uint32_t pixel);
@@ -65,8 +65,8 @@ private:
     void clippedLine(double x0, double y0, double x1, double y1, const PenState& pen,
                      const BackgroundState& background, int64_t& dashPosition, bool includeEnd);
 
-    Surface& surface_;
-    PixelRect clip_;
+    Surface& surface;
+    PixelRect clip;
 };
 
 } // namespace win32layer

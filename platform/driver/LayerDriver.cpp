@@ -1,4 +1,5 @@
 #include "platform/driver/LayerDriver.h"
+#include "platform/objects/LockedLayer.h"
 
 #include "platform/objects/Layer.h"
 
@@ -143,8 +144,7 @@ int pumpMessages(int limit) {
 }
 
 HWND pressAt(int screenX, int screenY, int button, const InputSnapshot* modifiers) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const uintptr_t target = windowAt(layer, layer.topLevelWindows, screenX, screenY);
     InputSnapshot state = modifiers ? *modifiers : InputSnapshot{};
     state.x = screenX;
@@ -237,9 +237,7 @@ void useSystemClock() {
 }
 
 Image captureWindow(HWND handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
-    Window* window = layer.window(handle);
+    auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         return {};
     }
@@ -249,15 +247,13 @@ Image captureWindow(HWND handle) {
 }
 
 Image captureBitmap(HBITMAP handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const auto* bitmap = layer.table.get<Bitmap>(handleValue(handle));
     return bitmap ? imageOf(bitmap->surface) : Image{};
 }
 
 bool isMonochrome(HBITMAP handle) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     const auto* bitmap = layer.table.get<Bitmap>(handleValue(handle));
     return bitmap && bitmap->surface.monochrome;
 }
@@ -282,8 +278,7 @@ bool writePng(const Image& image, const std::string& path) {
 }
 
 LiveCounts liveCounts() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     LiveCounts counts;
     counts.windows = layer.table.liveCount(ObjectKind::window);
     counts.deviceContexts = layer.table.liveCount(ObjectKind::deviceContext);

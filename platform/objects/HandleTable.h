@@ -21,19 +21,19 @@ enum class ObjectKind : uint8_t {
 
 class LayerObject {
 public:
-    explicit LayerObject(ObjectKind kind) : kind_(kind) {}
+    explicit LayerObject(ObjectKind kind) : objectKind(kind) {}
     virtual ~LayerObject() = default;
     LayerObject(const LayerObject&) = delete;
     LayerObject& operator=(const LayerObject&) = delete;
 
-    ObjectKind kind() const { return kind_; }
+    ObjectKind kind() const { return objectKind; }
     // Stock objects live as long as the layer and are never counted as leaks.
     bool stock = false;
     // How many device contexts hold this object selected; such an object cannot be deleted.
     int selectedCount = 0;
 
 private:
-    ObjectKind kind_;
+    ObjectKind objectKind;
 };
 
 // A handle packs the object's kind, a generation and a slot index into its low 32 bits; on 64-bit
@@ -57,9 +57,9 @@ public:
     size_t liveCount(ObjectKind kind) const;
 
     template <typename F> void forEach(ObjectKind kind, F&& visit) const {
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            if (slots_[i].object && slots_[i].object->kind() == kind) {
-                visit(handleOf(i), *slots_[i].object);
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i].object && slots[i].object->kind() == kind) {
+                visit(handleOf(i), *slots[i].object);
             }
         }
     }
@@ -75,10 +75,10 @@ private:
     bool decode(uintptr_t handle, size_t& index) const;
     uintptr_t handleOf(size_t index) const;
 
-    uint32_t tag_;
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> freeSlots_;
-    size_t nextFree_ = 0;
+    uint32_t tag;
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;
+    size_t nextFree = 0;
 };
 
 } // namespace win32layer

@@ -3,6 +3,7 @@
 #include "platform/EditorEmbedding.h"
 #include "platform/display/X11Display.h"
 #include "platform/objects/Layer.h"
+#include "platform/objects/LockedLayer.h"
 
 #include <vector>
 
@@ -137,16 +138,14 @@ UINT buttonMessage(int button, bool down) {
 
 // Tests that script the input keep it; otherwise the server's word is the live state.
 void takeInput(const InputSnapshot& input) {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     if (!layer.input.driven()) {
         layer.input.set(input);
     }
 }
 
 HWND focusedHostWindow() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     Window* focused = layer.window(layer.focus);
     return focused ? asHandle<HWND>(layer.focus) : nullptr;
 }
@@ -186,8 +185,7 @@ void deliver(const HostEvent& event) {
         }
         break;
     case HostEvent::Kind::focusLost: {
-        Layer& layer = Layer::instance();
-        auto guard = layer.lock();
+        auto [layer, guard] = lockLayer();
         if (layer.focus != event.window) {
             break;
         }
@@ -210,8 +208,7 @@ void deliver(const HostEvent& event) {
 
 // Windows on the host's display that wait for a paint, in the order they were made.
 std::vector<HWND> hostWindowsToPaint() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     std::vector<HWND> found;
     layer.table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
         auto& w = static_cast<Window&>(object);
@@ -236,8 +233,7 @@ bool parentUsable(void* parent) {
     if (!parent) {
         return true;
     }
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     if (layer.window(handleValue(parent))) {
         return true;
     }
@@ -252,14 +248,12 @@ bool parentUsable(void* parent) {
 }
 
 void openFinished() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     layer.closeHostDisplayIfUnused();
 }
 
 void runEvents() {
-    Layer& layer = Layer::instance();
-    auto guard = layer.lock();
+    auto [layer, guard] = lockLayer();
     if (!layer.hostDisplay) {
         return;
     }

@@ -4,45 +4,45 @@
 
 namespace win32layer {
 
-InputState::InputState() : start_(std::chrono::steady_clock::now()) {}
+InputState::InputState() : startTime(std::chrono::steady_clock::now()) {}
 
 void InputState::poll() {
-    ++polls_;
-    if (!script_.empty()) {
-        current_ = script_.front();
-        script_.pop_front();
+    ++polls;
+    if (!scripted.empty()) {
+        snapshot = scripted.front();
+        scripted.pop_front();
     }
-    if (manualClock_) {
-        manualTicks_ += ticksPerPoll_;
+    if (manualClock) {
+        manualTicks += ticksPerPoll;
     }
 }
 
 bool InputState::keyDown(int virtualKey) const {
     switch (virtualKey) {
     case VK_LBUTTON:
-        return current_.leftButton;
+        return snapshot.leftButton;
     case VK_MBUTTON:
-        return current_.middleButton;
+        return snapshot.middleButton;
     case VK_RBUTTON:
-        return current_.rightButton;
+        return snapshot.rightButton;
     case VK_SHIFT:
-        return current_.shift;
+        return snapshot.shift;
     case VK_CONTROL:
-        return current_.control;
+        return snapshot.control;
     case VK_MENU:
-        return current_.alt;
+        return snapshot.alt;
     case VK_ESCAPE:
-        return current_.escape;
+        return snapshot.escape;
     default:
         return false;
     }
 }
 
 uint32_t InputState::ticks() const {
-    if (manualClock_) {
-        return manualTicks_;
+    if (manualClock) {
+        return manualTicks;
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    const auto elapsed = std::chrono::steady_clock::now() - startTime;
     // Starts at an arbitrary, non-zero count as the system's does; wraps after 49.7 days.
     return static_cast<uint32_t>(
         1000000 + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());

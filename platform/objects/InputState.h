@@ -25,46 +25,46 @@ class InputState {
 public:
     InputState();
 
-    const InputSnapshot& current() const { return current_; }
-    void set(const InputSnapshot& state) { current_ = state; }
+    const InputSnapshot& current() const { return snapshot; }
+    void set(const InputSnapshot& state) { snapshot = state; }
 
     // Scripted states are taken one per cursor poll; the last one stays once the script ends.
-    void script(std::deque<InputSnapshot> states) { script_ = std::move(states); }
+    void script(std::deque<InputSnapshot> states) { scripted = std::move(states); }
     void setProvider(std::function<void(InputSnapshot&)> provider) {
-        provider_ = std::move(provider);
+        inputProvider = std::move(provider);
     }
     void clearScript() {
-        script_.clear();
-        provider_ = nullptr;
+        scripted.clear();
+        inputProvider = nullptr;
     }
     // One poll of the cursor: advances the script and the manual clock. The provider, if any, is
     // then consulted by the caller, outside the layer's lock.
     void poll();
-    const std::function<void(InputSnapshot&)>& provider() const { return provider_; }
+    const std::function<void(InputSnapshot&)>& provider() const { return inputProvider; }
     // Whether a script or a provider will change the state at later polls.
-    bool driven() const { return !script_.empty() || provider_ != nullptr; }
+    bool driven() const { return !scripted.empty() || inputProvider != nullptr; }
     // Whether the virtual key is down now.
     bool keyDown(int virtualKey) const;
 
     uint32_t ticks() const;
     void useManualClock(uint32_t start) {
-        manualClock_ = true;
-        manualTicks_ = start;
+        manualClock = true;
+        manualTicks = start;
     }
-    void useSystemClock() { manualClock_ = false; }
-    void advanceClock(uint32_t milliseconds) { manualTicks_ += milliseconds; }
-    void setTicksPerPoll(uint32_t milliseconds) { ticksPerPoll_ = milliseconds; }
-    uint64_t pollCount() const { return polls_; }
+    void useSystemClock() { manualClock = false; }
+    void advanceClock(uint32_t milliseconds) { manualTicks += milliseconds; }
+    void setTicksPerPoll(uint32_t milliseconds) { ticksPerPoll = milliseconds; }
+    uint64_t pollCount() const { return polls; }
 
 private:
-    InputSnapshot current_;
-    std::deque<InputSnapshot> script_;
-    std::function<void(InputSnapshot&)> provider_;
-    bool manualClock_ = false;
-    uint32_t manualTicks_ = 0;
-    uint32_t ticksPerPoll_ = 0;
-    uint64_t polls_ = 0;
-    std::chrono::steady_clock::time_point start_;
+    InputSnapshot snapshot;
+    std::deque<InputSnapshot> scripted;
+    std::function<void(InputSnapshot&)> inputProvider;
+    bool manualClock = false;
+    uint32_t manualTicks = 0;
+    uint32_t ticksPerPoll = 0;
+    uint64_t polls = 0;
+    std::chrono::steady_clock::time_point startTime;
 };
 
 } // namespace win32layer

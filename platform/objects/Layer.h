@@ -47,7 +47,7 @@ public:
     // The state of this copy of the code; instance() prefers the executable's.
     static Layer& ownInstance();
 
-    std::unique_lock<SpinMutex> lock() { return std::unique_lock<SpinMutex>(mutex_); }
+    std::unique_lock<SpinMutex> lock() { return std::unique_lock<SpinMutex>(mutex); }
 
     // Declared first so that it outlives the fonts in the table, which share its faces.
     FontResolver fonts;
@@ -120,7 +120,7 @@ private:
     void createStockObjects();
     uintptr_t addStock(std::unique_ptr<LayerObject> object);
 
-    SpinMutex mutex_;
+    SpinMutex mutex;
 };
 
 // Opens the display server of hosts' windows: X11 on this system.

@@ -26,12 +26,12 @@ struct WindowClass {
 class ClassState {
 public:
     enum class Kind { edit, menu };
-    explicit ClassState(Kind kind) : kind_(kind) {}
+    explicit ClassState(Kind kind) : classKind(kind) {}
     virtual ~ClassState() = default;
-    Kind kind() const { return kind_; }
+    Kind kind() const { return classKind; }
 
 private:
-    Kind kind_;
+    Kind classKind;
 };
 
 // Window sizes are limited so that a client area never needs more than 64 MiB of pixels.

@@ -5,6 +5,7 @@
 #include "X11TestHost.h"
 #include "XvfbServer.h"
 
+#include "effect/Opcodes.h"
 #include "support/EditorLayout.h"
 
 #include <gtest/gtest.h>
@@ -95,13 +96,13 @@ protected:
     }
     void TearDown() override {
         gui.setIdling(false);
-        gui.run([&] { plugin.send(15); });
+        gui.run([&] { plugin.send(opcodes::editorClose); });
         client.destroyWindow(hostWindow);
     }
 
     HostValue openEditor() {
         HostValue opened = 0;
-        gui.run([&] { opened = plugin.send(14, 0, 0, parentArgument()); });
+        gui.run([&] { opened = plugin.send(opcodes::editorOpen, 0, 0, parentArgument()); });
         return opened;
     }
     void* parentArgument() const { return reinterpret_cast<void*>(uintptr_t(hostWindow)); }
@@ -271,7 +272,7 @@ TEST_F(X11EditorTest, HostDestroyingItsWindowFirstLeavesNothingBehind) {
     gui.waitForIdles(3);
     plugin.changeParameter(0, 1.0f);
     gui.waitForIdles(1);
-    gui.run([&] { plugin.send(15); });
+    gui.run([&] { plugin.send(opcodes::editorClose); });
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
     plugin.process(64);
     // The next window gets a working editor again.
@@ -285,10 +286,10 @@ TEST_F(X11EditorTest, ManyOpenCloseCyclesLeaveNoWindowNoConnectionAndNoGrowth) {
     long residentAfterWarmUp = 0;
     for (int cycle = 0; cycle < 200; ++cycle) {
         gui.run([&] {
-            ASSERT_EQ(plugin.send(14, 0, 0, parentArgument()), 1);
-            plugin.send(19);
-            plugin.send(19);
-            plugin.send(15);
+            ASSERT_EQ(plugin.send(opcodes::editorOpen, 0, 0, parentArgument()), 1);
+            plugin.send(opcodes::editorIdle);
+            plugin.send(opcodes::editorIdle);
+            plugin.send(opcodes::editorClose);
         });
         if (cycle == 20) {
             residentAfterWarmUp = residentKilobytes();
@@ -322,15 +323,15 @@ TEST_F(X11EditorTest, NoReachableServerOrNoSuchWindowLeavesTheEditorClosed) {
         }
         HostValue opened = 1;
         gui.run([&] {
-            opened = plugin.send(14, 0, 0, reinterpret_cast<void*>(c.window));
-            plugin.send(19);
+            opened = plugin.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(c.window));
+            plugin.send(opcodes::editorIdle);
         });
         EXPECT_EQ(opened, 0) << c.name;
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << c.name;
         plugin.changeParameter(0, 0.5f);
         plugin.process(64);
         EXPECT_EQ(plugin.parameter(0), 0.5f) << c.name;
-        gui.run([&] { plugin.send(15); });
+        gui.run([&] { plugin.send(opcodes::editorClose); });
     }
     setenv("DISPLAY", display.c_str(), 1);
     plugin.changeParameter(0, 0.9f);
@@ -347,21 +348,23 @@ TEST_F(X11EditorTest, TwoEditorsAtOnceShareOneConnection) {
     ASSERT_TRUE(second.loaded());
     const xcb_window_t secondHost = client.createWindow(400, 30, 300, 460);
     HostValue opened = 0;
-    gui.run(
-        [&] { opened = second.send(14, 0, 0, reinterpret_cast<void*>(uintptr_t(secondHost))); });
+    gui.run([&] {
+        opened =
+            second.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(secondHost)));
+    });
     ASSERT_EQ(opened, 1);
     const xcb_window_t secondEditor = client.waitForReparent(secondHost, 2000);
     ASSERT_NE(secondEditor, 0u);
     second.changeParameter(1, 0.0f);
-    gui.run([&] { second.send(19); });
+    gui.run([&] { second.send(opcodes::editorIdle); });
     gui.waitForIdles(2);
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1);
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
     EXPECT_TRUE(matchesGolden(client.capture(secondEditor, 250, 420), "editor-side-silent"));
 
-    gui.run([&] { plugin.send(15); });
+    gui.run([&] { plugin.send(opcodes::editorClose); });
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1);
-    gui.run([&] { second.send(15); });
+    gui.run([&] { second.send(opcodes::editorClose); });
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
     client.destroyWindow(secondHost);
 }
@@ -382,7 +385,8 @@ protected:
         hostWindow = client.createWindow(40, 30, 360, 320);
         HostValue opened = 0;
         gui.run([&] {
-            opened = plugin.send(14, 0, 0, reinterpret_cast<void*>(uintptr_t(hostWindow)));
+            opened = plugin.send(opcodes::editorOpen, 0, 0,
+                                 reinterpret_cast<void*>(uintptr_t(hostWindow)));
         });
         ASSERT_EQ(opened, 1);
         editorWindow = client.waitForReparent(hostWindow, 2000);
@@ -395,7 +399,7 @@ protected:
     }
     void TearDown() override {
         gui.setIdling(false);
-        gui.run([&] { plugin.send(15); });
+        gui.run([&] { plugin.send(opcodes::editorClose); });
         client.destroyWindow(hostWindow);
     }
 
@@ -507,16 +511,16 @@ TEST_F(X11GalleryTest, SentKeyEventsEditTheTextEntry) {
 // Others pass keys through the key opcodes; without an open edit they stay the host's.
 TEST_F(X11GalleryTest, HostKeyOpcodesReachTheOpenEditOnly) {
     HostValue taken = 1;
-    gui.run([&] { taken = plugin.send(59, 'q', 0); });
+    gui.run([&] { taken = plugin.send(opcodes::editorKeyDown, 'q', 0); });
     EXPECT_EQ(taken, 0);
     ASSERT_NE(openEdit(), 0u);
     gui.run([&] {
-        taken = plugin.send(59, 0, 9); // End
+        taken = plugin.send(opcodes::editorKeyDown, 0, 9); // End
         for (const char c : std::string("!?")) {
-            plugin.send(59, c, 0);
-            plugin.send(60, c, 0);
+            plugin.send(opcodes::editorKeyDown, c, 0);
+            plugin.send(opcodes::editorKeyUp, c, 0);
         }
-        plugin.send(59, 0, 4); // Return
+        plugin.send(opcodes::editorKeyDown, 0, 4); // Return
     });
     EXPECT_EQ(taken, 1);
     EXPECT_TRUE(reportArrives(entryTag, "Gallery!?"));

@@ -2,6 +2,8 @@
 
 #include "GalleryReport.h"
 
+#include "effect/Opcodes.h"
+
 #include <xcb/xtest.h>
 
 #include <dirent.h>
@@ -25,12 +27,6 @@ template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 // Hosts by record; the version request comes before there is a record.
 std::mutex hostsMutex;
 std::vector<PluginHost*> hosts;
-
-constexpr int32_t requestAutomate = 0;
-constexpr int32_t requestVersion = 1;
-constexpr int32_t requestIdle = 3;
-constexpr int32_t opcodeClose = 1;
-constexpr int32_t opcodeEditorIdle = 19;
 
 } // namespace
 
@@ -236,10 +232,10 @@ PluginHost::PluginHost(const std::string& path) {
         hosts.push_back(this);
     }
     if (record) {
-        send(0);
-        send(10, 0, 0, nullptr, 44100.0f);
-        send(11, 0, 512);
-        send(12, 0, 1);
+        send(opcodes::open);
+        send(opcodes::sampleRate, 0, 0, nullptr, 44100.0f);
+        send(opcodes::blockSize, 0, 512);
+        send(opcodes::audioSwitch, 0, 1);
     }
 }
 
@@ -251,8 +247,8 @@ PluginHost::~PluginHost() {
 
 void PluginHost::unload() {
     if (record) {
-        send(12, 0, 0);
-        record->opcodeEntry(record, opcodeClose, 0, 0, nullptr, 0.0f);
+        send(opcodes::audioSwitch, 0, 0);
+        record->opcodeEntry(record, opcodes::close, 0, 0, nullptr, 0.0f);
         record = nullptr;
     }
     if (library) {
@@ -301,9 +297,9 @@ HostValue BRISOLEN_CALL PluginHost::callback(HostRecord* record, int32_t opcode,
         }
     }
     switch (opcode) {
-    case requestVersion:
+    case requests::hostVersion:
         return 2400;
-    case requestAutomate:
+    case requests::automate:
         if (host) {
             {
                 std::lock_guard lock(host->mutex);
@@ -320,11 +316,11 @@ HostValue BRISOLEN_CALL PluginHost::callback(HostRecord* record, int32_t opcode,
             host->reportLog.push_back({index, data ? static_cast<const char*>(data) : ""});
         }
         return 0;
-    case requestIdle:
+    case requests::idle:
         if (host) {
             ++host->idleRequests;
             if (host->idleFromIdleRequest && record) {
-                record->opcodeEntry(record, opcodeEditorIdle, 0, 0, nullptr, 0.0f);
+                record->opcodeEntry(record, opcodes::editorIdle, 0, 0, nullptr, 0.0f);
             }
         }
         return 0;
@@ -382,7 +378,7 @@ void GuiThread::loop() {
             next += period;
             if (idling) {
                 lock.unlock();
-                plugin.send(opcodeEditorIdle);
+                plugin.send(opcodes::editorIdle);
                 ++idles;
                 lock.lock();
             }

@@ -1,4 +1,5 @@
 #include "RecordingEffect.h"
+#include "effect/Opcodes.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ TEST_P(CoreDispatch, MapsOpcodeOntoOperation) {
     EXPECT_EQ(answer, c.expectedAnswer);
 }
 
+// By number on purpose: the table pins the host interface's numbering, which the dispatcher
+// reaches through the names in effect/Opcodes.h.
 INSTANTIATE_TEST_SUITE_P(
     Opcodes, CoreDispatch,
     testing::Values(
@@ -60,10 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CoreDispatch, ProgramSelectionAndCurrentProgramRoundTrip) {
     RecordingEffect effect;
-    effect.handleOpcode(2, 0, 1, nullptr, 0);
-    EXPECT_EQ(effect.handleOpcode(3, 0, 0, nullptr, 0), 1);
+    effect.handleOpcode(opcodes::selectProgram, 0, 1, nullptr, 0);
+    EXPECT_EQ(effect.handleOpcode(opcodes::currentProgram, 0, 0, nullptr, 0), 1);
     // A program number at the count is ignored and keeps the current one.
-    effect.handleOpcode(2, 0, 3, nullptr, 0);
+    effect.handleOpcode(opcodes::selectProgram, 0, 3, nullptr, 0);
     EXPECT_EQ(effect.programIndex(), 1);
 }
 
@@ -71,14 +74,17 @@ TEST(CoreDispatch, WideValuesOutsideInt32AreIgnored) {
     if constexpr (sizeof(HostValue) == 8) {
         RecordingEffect effect;
         const HostValue wrapsToOne = -(HostValue{1} << 32) + 1;
-        effect.handleOpcode(2, 0, wrapsToOne, nullptr, 0);
-        effect.handleOpcode(11, 0, HostValue{1} << 40, nullptr, 0);
+        effect.handleOpcode(opcodes::selectProgram, 0, wrapsToOne, nullptr, 0);
+        effect.handleOpcode(opcodes::blockSize, 0, HostValue{1} << 40, nullptr, 0);
         EXPECT_EQ(effect.calls, "");
     }
 }
 
 TEST(CoreDispatch, OpcodesThatUseDataDoNothingWithNullData) {
-    for (std::int32_t opcode : {4, 5, 6, 7, 8, 13, 23, 24}) {
+    for (std::int32_t opcode :
+         {opcodes::renameProgram, opcodes::programName, opcodes::parameterUnit,
+          opcodes::parameterText, opcodes::parameterTitle, opcodes::editorRect, opcodes::saveState,
+          opcodes::loadState}) {
         RecordingEffect effect;
         EXPECT_EQ(effect.handleOpcode(opcode, 0, 4, nullptr, 0), 0) << opcode;
         EXPECT_EQ(effect.calls, "") << opcode;
@@ -98,7 +104,7 @@ TEST(CoreDispatch, MeterLevelIsScaledAndTruncated) {
     for (const auto& c : cases) {
         RecordingEffect effect;
         effect.meter = c.level;
-        EXPECT_EQ(effect.handleOpcode(9, 0, 0, nullptr, 0), c.answer) << c.level;
+        EXPECT_EQ(effect.handleOpcode(opcodes::meter, 0, 0, nullptr, 0), c.answer) << c.level;
     }
 }
 
@@ -106,7 +112,7 @@ TEST(CoreDispatch, StateBlockAnswersTheEffectsSize) {
     RecordingEffect effect;
     effect.stateSize = 42;
     void* block = nullptr;
-    EXPECT_EQ(effect.handleOpcode(23, 0, 0, &block, 0), 42);
+    EXPECT_EQ(effect.handleOpcode(opcodes::saveState, 0, 0, &block, 0), 42);
     EXPECT_EQ(block, &effect);
 }
 
@@ -139,14 +145,14 @@ TEST(EditorOpcodes, ReachTheAttachedEditor) {
         EXPECT_EQ(effect.hostRecord()->capabilityFlags & flagEditor, flagEditor);
 
         EditorRect* rect = nullptr;
-        EXPECT_EQ(effect.handleOpcode(13, 0, 0, &rect, 0), 1);
+        EXPECT_EQ(effect.handleOpcode(opcodes::editorRect, 0, 0, &rect, 0), 1);
         EXPECT_EQ(rect, &editor->bounds);
         int window = 0;
-        EXPECT_EQ(effect.handleOpcode(14, 0, 0, &window, 0), 1);
+        EXPECT_EQ(effect.handleOpcode(opcodes::editorOpen, 0, 0, &window, 0), 1);
         EXPECT_EQ(editor->parentWindow(), &window);
         editor->requestUpdate();
-        EXPECT_EQ(effect.handleOpcode(19, 0, 0, nullptr, 0), 0);
-        EXPECT_EQ(effect.handleOpcode(15, 0, 0, nullptr, 0), 0);
+        EXPECT_EQ(effect.handleOpcode(opcodes::editorIdle, 0, 0, nullptr, 0), 0);
+        EXPECT_EQ(effect.handleOpcode(opcodes::editorClose, 0, 0, nullptr, 0), 0);
         EXPECT_EQ(log, "open;update;close;");
     }
     EXPECT_EQ(log, "open;update;close;destroyed;");
@@ -258,7 +264,7 @@ TEST(CoreRequests, AutomationReportFollowsTheChange) {
     const auto requests = host.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].record, effect.hostRecord());
-    EXPECT_EQ(requests[0].opcode, 0);
+    EXPECT_EQ(requests[0].opcode, requests::automate);
     EXPECT_EQ(requests[0].index, 1);
     EXPECT_EQ(requests[0].value, 0);
     EXPECT_EQ(requests[0].data, nullptr);
@@ -278,23 +284,23 @@ TEST(CoreRequests, AnswersAndFallbacks) {
     RecordingHost host;
     RecordingEffect effect(RecordingHost::callback());
     EXPECT_EQ(effect.askHostVersion(), 1) << "a host answering 0 counts as version 1";
-    host.answerWith(1, 2400);
-    host.answerWith(2, 0x12345678);
+    host.answerWith(requests::hostVersion, 2400);
+    host.answerWith(requests::currentEffectId, 0x12345678);
     EXPECT_EQ(effect.askHostVersion(), 2400);
     EXPECT_EQ(effect.askCurrentEffectId(), 0x12345678);
     EXPECT_TRUE(effect.inputIsConnected(3));
-    host.answerWith(4, 1);
+    host.answerWith(requests::pinConnected, 1);
     EXPECT_FALSE(effect.inputIsConnected(3));
     EXPECT_FALSE(effect.outputIsConnected(5));
     effect.giveHostIdle();
 
-    const auto pins = host.requestsWithOpcode(4);
+    const auto pins = host.requestsWithOpcode(requests::pinConnected);
     ASSERT_EQ(pins.size(), 3u);
     EXPECT_EQ(pins[1].index, 3);
     EXPECT_EQ(pins[1].value, 0);
     EXPECT_EQ(pins[2].index, 5);
     EXPECT_EQ(pins[2].value, 1);
-    EXPECT_EQ(host.requestsWithOpcode(3).size(), 1u);
+    EXPECT_EQ(host.requestsWithOpcode(requests::idle).size(), 1u);
 }
 
 struct FormatCase {

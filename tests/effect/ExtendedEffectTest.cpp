@@ -1,4 +1,5 @@
 #include "RecordingEffect.h"
+#include "effect/Opcodes.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ TEST_P(ExtendedDispatch, AnswersWithTheDefaults) {
     EXPECT_EQ(effect.calls, c.expectedCalls);
 }
 
+// By number on purpose: the table pins the host interface's numbering, which the dispatcher
+// reaches through the names in effect/Opcodes.h.
 INSTANTIATE_TEST_SUITE_P(
     Opcodes, ExtendedDispatch,
     testing::Values(
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtendedDispatch, TextOpcodesLeaveTheBufferUntouchedByDefault) {
     RecordingEffect effect;
-    for (std::int32_t opcode : {45, 46, 47, 48}) {
+    for (std::int32_t opcode :
+         {opcodes::effectName, opcodes::errorText, opcodes::vendorName, opcodes::productName}) {
         char text[16] = "untouched";
         effect.handleOpcode(opcode, 0, 0, text, 0);
         EXPECT_STREQ(text, "untouched") << opcode;
@@ -74,7 +78,12 @@ TEST(ExtendedDispatch, TextOpcodesLeaveTheBufferUntouchedByDefault) {
 }
 
 TEST(ExtendedDispatch, OpcodesThatUseDataDoNothingWithNullData) {
-    for (std::int32_t opcode : {25, 27, 29, 33, 34, 38, 39, 40, 41, 42, 45, 46, 47, 48, 51, 56}) {
+    for (std::int32_t opcode :
+         {opcodes::receiveEvents, opcodes::parameterFromText, opcodes::programNameAt,
+          opcodes::inputPin, opcodes::outputPin, opcodes::offlineNotify, opcodes::offlinePrepare,
+          opcodes::offlineRun, opcodes::variableBlock, opcodes::speakerLayout, opcodes::effectName,
+          opcodes::errorText, opcodes::vendorName, opcodes::productName, opcodes::capability,
+          opcodes::parameterProperties}) {
         RecordingEffect effect;
         EXPECT_EQ(effect.handleOpcode(opcode, 0, 1, nullptr, 0), 0) << opcode;
         EXPECT_EQ(effect.calls, "") << opcode;
@@ -83,7 +92,7 @@ TEST(ExtendedDispatch, OpcodesThatUseDataDoNothingWithNullData) {
 
 TEST(ExtendedDispatch, BlockSizeAndRateStoresBoth) {
     RecordingEffect effect;
-    effect.handleOpcode(43, 0, 64, nullptr, 96000.0f);
+    effect.handleOpcode(opcodes::blockSizeAndRate, 0, 64, nullptr, 96000.0f);
     EXPECT_EQ(effect.blockSizeValue(), 64);
     EXPECT_EQ(effect.sampleRateValue(), 96000.0f);
 }
@@ -91,9 +100,9 @@ TEST(ExtendedDispatch, BlockSizeAndRateStoresBoth) {
 TEST(ExtendedDispatch, CategoryFollowsTheInstrumentFlag) {
     RecordingEffect effect;
     effect.declareInstrument(true);
-    EXPECT_EQ(effect.handleOpcode(35, 0, 0, nullptr, 0), 2);
+    EXPECT_EQ(effect.handleOpcode(opcodes::category, 0, 0, nullptr, 0), 2);
     effect.declareInstrument(false);
-    EXPECT_EQ(effect.handleOpcode(35, 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(effect.handleOpcode(opcodes::category, 0, 0, nullptr, 0), 0);
 }
 
 // Each request: the call it makes, and how the host's answer comes back.
@@ -140,9 +149,9 @@ TEST_P(HostRequests, WithoutCallbackReturnNothing) {
     RecordingEffect effect;
     char data[64] = {};
     const HostValue result = c.call(effect, data);
-    if (c.opcode == 16) {
+    if (c.opcode == opcodes::unused16) {
         EXPECT_EQ(result, 44100);
-    } else if (c.opcode == 17) {
+    } else if (c.opcode == opcodes::unused17) {
         EXPECT_EQ(result, 1024);
     } else {
         EXPECT_EQ(result, 0);
@@ -335,10 +344,12 @@ TEST(HostRequests, RefreshReadsWhatTheHostSetMeanwhile) {
     RecordingHost host;
     RecordingEffect effect(RecordingHost::callback());
     host.onRequest([&effect](const HostRequest& request) {
-        if (request.opcode == 16) {
-            effect.hostRecord()->opcodeEntry(effect.hostRecord(), 10, 0, 0, nullptr, 96000.0f);
-        } else if (request.opcode == 17) {
-            effect.hostRecord()->opcodeEntry(effect.hostRecord(), 11, 0, 256, nullptr, 0.0f);
+        if (request.opcode == opcodes::unused16) {
+            effect.hostRecord()->opcodeEntry(effect.hostRecord(), opcodes::sampleRate, 0, 0,
+                                             nullptr, 96000.0f);
+        } else if (request.opcode == opcodes::unused17) {
+            effect.hostRecord()->opcodeEntry(effect.hostRecord(), opcodes::blockSize, 0, 256,
+                                             nullptr, 0.0f);
         }
     });
     EXPECT_EQ(effect.refreshSampleRate(), 96000.0f);

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "effect/ExtendedEffect.h"
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "gui/Canvas.h"
 #include "gui/GuiEditor.h"
 #include "gui/ImageSlider.h"
@@ -326,7 +327,7 @@ TEST(GuiEditor, PacedIdleRunsAtMostEveryFiftyMilliseconds) {
         EXPECT_EQ(editor->updates, step.updates) << step.advance;
     }
     // Without a frame the idle work is the deferred update, and the host gets its idle turn.
-    EXPECT_EQ(host.requestsWithOpcode(3).size(), 3u);
+    EXPECT_EQ(host.requestsWithOpcode(requests::idle).size(), 3u);
     editor->redrawAll(nullptr);
     EditorRect* rect = nullptr;
     EXPECT_EQ(editor->queryRect(&rect), 1);

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "effect/ExtendedEffect.h"
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "gui/GuiEditor.h"
 #include "platform/ModuleHandle.h"
 #include "support/RecordingHost.h"
@@ -14,9 +15,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::int32_t openWindowRequest = 39;
-constexpr std::int32_t closeWindowRequest = 40;
 
 class PlainEffect : public ExtendedEffect {
 public:
@@ -46,8 +44,8 @@ protected:
     // The host answers the open request with this window.
     void hostOpens(int width, int height) {
         hostWindow = std::make_unique<guitest::HostWindow>(width, height);
-        host.answerWith(openWindowRequest, reinterpret_cast<HostValue>(hostWindow->window));
-        host.answerWith(closeWindowRequest, 1);
+        host.answerWith(requests::openWindow, reinterpret_cast<HostValue>(hostWindow->window));
+        host.answerWith(requests::closeWindow, 1);
     }
 
     RecordingHost host;
@@ -84,17 +82,17 @@ TEST_F(HostWindowTest, OpensOnceAndClosesWithTheFrame) {
         EXPECT_TRUE(frame.openHostWindow(&where));
         EXPECT_TRUE(frame.isOpen());
         EXPECT_EQ(GetParent(frame.getWindow()), hostWindow->window);
-        const auto opened = host.requestsWithOpcode(openWindowRequest);
+        const auto opened = host.requestsWithOpcode(requests::openWindow);
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0].data, frame.getHostWindowRequest());
         EXPECT_EQ(shortAt(frame.getHostWindowRequest(), 128), 0x2345);
         EXPECT_EQ(shortAt(frame.getHostWindowRequest(), 130), 77);
 
         EXPECT_FALSE(frame.openHostWindow(nullptr)) << "already open: only raised";
-        EXPECT_EQ(host.requestsWithOpcode(openWindowRequest).size(), 1u);
-        EXPECT_TRUE(host.requestsWithOpcode(closeWindowRequest).empty());
+        EXPECT_EQ(host.requestsWithOpcode(requests::openWindow).size(), 1u);
+        EXPECT_TRUE(host.requestsWithOpcode(requests::closeWindow).empty());
     }
-    const auto closed = host.requestsWithOpcode(closeWindowRequest);
+    const auto closed = host.requestsWithOpcode(requests::closeWindow);
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_NE(closed[0].data, nullptr);
 }

@@ -2,6 +2,7 @@
 // programs. It logs what the host calls. Processing: left += a*L + b*R, right += c*(L - R), with
 // a, b, c the three parameter values.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 namespace {
 
@@ -25,56 +26,56 @@ HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t index, Ho
     fake::log("opcode %g index %g value %g", opcode, index, static_cast<double>(value));
     const bool validParameter = index >= 0 && index < 3;
     switch (opcode) {
-    case 1:
+    case opcodes::close:
         fake::log("close");
         delete &effect;
         return 1;
-    case 2:
+    case opcodes::selectProgram:
         if (value >= 0 && value < 2) {
             effect.program = static_cast<std::int32_t>(value);
         }
         return 0;
-    case 3:
+    case opcodes::currentProgram:
         return effect.program;
-    case 5:
+    case opcodes::programName:
         fake::copyText(data, programs[effect.program]);
         return 0;
-    case 6:
+    case opcodes::parameterUnit:
         if (validParameter) {
             fake::copyText(data, units[index]);
         }
         return 0;
-    case 7:
+    case opcodes::parameterText:
         if (validParameter) {
             std::snprintf(static_cast<char*>(data), 9, "%.3f",
                           static_cast<double>(effect.values[index]));
         }
         return 0;
-    case 8:
+    case opcodes::parameterTitle:
         if (validParameter) {
             fake::copyText(data, titles[index]);
         }
         return 0;
-    case 10:
+    case opcodes::sampleRate:
         fake::log("sample rate %g", opt);
         return 0;
-    case 29:
+    case opcodes::programNameAt:
         if (index >= 0 && index < 2) {
             fake::copyText(data, programs[index]);
             return 1;
         }
         return 0;
-    case 35:
+    case opcodes::category:
         return 2;
-    case 45:
+    case opcodes::effectName:
         fake::copyText(data, "Fake Acc");
         return 1;
-    case 47:
+    case opcodes::vendorName:
         fake::copyText(data, "Test Vendor");
         return 1;
-    case 49:
+    case opcodes::vendorVersion:
         return 7;
-    case 58:
+    case opcodes::interfaceVersion:
         return 2;
     default:
         return 0;

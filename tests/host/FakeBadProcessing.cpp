@@ -2,6 +2,7 @@
 // in every call, its overwrite entry ends each block with NaN, and its accumulate entry adds the
 // input twice, so the two entries disagree.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 #include <limits>
 #include <mutex>
@@ -12,7 +13,7 @@ namespace {
 std::mutex stateLock;
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete record;
         return 1;
     }

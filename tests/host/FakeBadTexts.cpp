@@ -2,6 +2,7 @@
 // unit without terminator, a program name longer than 23 characters, and an open that switches
 // the process's numeric locale.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 #include <clocale>
 
@@ -10,26 +11,26 @@ namespace {
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t index, HostValue, void* data,
                  float) {
     switch (opcode) {
-    case 0:
+    case opcodes::open:
         std::setlocale(LC_NUMERIC, "C.UTF-8");
         return 0;
-    case 1:
+    case opcodes::close:
         delete record;
         return 1;
-    case 5:
+    case opcodes::programName:
         fake::copyText(data, "A program name of thirty chars");
         return 0;
-    case 6:
+    case opcodes::parameterUnit:
         // Exactly the nine bytes of the buffer, none of them a terminator.
         std::memcpy(data, "123456789", 9);
         return 0;
-    case 7:
+    case opcodes::parameterText:
         fake::copyText(data, "0.5");
         return 0;
-    case 8:
+    case opcodes::parameterTitle:
         fake::copyText(data, index == 0 ? "Overlong title" : "Fine");
         return 0;
-    case 45:
+    case opcodes::effectName:
         fake::copyText(data, "Bad Texts");
         return 1;
     default:

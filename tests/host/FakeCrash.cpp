@@ -1,10 +1,11 @@
 // A plug-in that crashes in its first processing call, after the host has started its output.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 namespace {
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete record;
         return 1;
     }

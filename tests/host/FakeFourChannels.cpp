@@ -2,11 +2,12 @@
 // inputs through, adds the other two in (the host must feed them silence) and writes all four
 // outputs.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 namespace {
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete record;
         return 1;
     }

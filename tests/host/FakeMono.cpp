@@ -1,11 +1,12 @@
 // A well-formed plug-in with one input and one output.
 #include "FakePlugin.h"
+#include "effect/Opcodes.h"
 
 namespace {
 
 HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
     fake::log("opcode %g", opcode);
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         delete record;
         return 1;
     }

@@ -2,6 +2,7 @@
 #include "HostTestSupport.h"
 
 #include "effect/HostRecord.h"
+#include "effect/Opcodes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 HostValue answerVersionOnly(HostRecord*, std::int32_t opcode, std::int32_t, HostValue, void*,
                             float) {
-    return opcode == 1 ? 2400 : 0;
+    return opcode == opcodes::close ? 2400 : 0;
 }
 
 // What a library reports about itself, asked directly in this process.
@@ -47,20 +48,22 @@ LibraryFacts askLibrary(const std::string& path) {
         ADD_FAILURE() << "no record from " << path;
         return facts;
     }
-    record->opcodeEntry(record, 0, 0, 0, nullptr, 0.0f);
+    record->opcodeEntry(record, opcodes::open, 0, 0, nullptr, 0.0f);
     facts.record = *record;
-    for (std::int32_t opcode : {45, 47, 48}) {
+    for (std::int32_t opcode : {opcodes::effectName, opcodes::vendorName, opcodes::productName}) {
         HostValue answer = 0;
         const std::string text = askText(record, opcode, 0, &answer);
         if (answer != 0) {
             facts.identityTexts.push_back(text);
         }
     }
-    for (std::int32_t opcode : {49, 35, 58}) {
+    for (std::int32_t opcode :
+         {opcodes::vendorVersion, opcodes::category, opcodes::interfaceVersion}) {
         facts.identityNumbers.push_back(record->opcodeEntry(record, opcode, 0, 0, nullptr, 0.0f));
     }
     for (std::int32_t index = 0; index < record->parameterCount; ++index) {
-        for (std::int32_t opcode : {8, 6, 7}) {
+        for (std::int32_t opcode :
+             {opcodes::parameterTitle, opcodes::parameterUnit, opcodes::parameterText}) {
             facts.parameterTexts.push_back(askText(record, opcode, index));
         }
     }
@@ -71,7 +74,7 @@ LibraryFacts askLibrary(const std::string& path) {
             facts.programNames.push_back(name);
         }
     }
-    record->opcodeEntry(record, 1, 0, 0, nullptr, 0.0f);
+    record->opcodeEntry(record, opcodes::close, 0, 0, nullptr, 0.0f);
     // Like the host, the test keeps the library loaded: plug-ins may hold module state that is
     // meant to live until the process ends.
     return facts;

@@ -1,6 +1,7 @@
 // The assembled plug-in's editor, opened in a host window of our layer and driven like a user.
 #include "midside/MidSideEditor.h"
 #include "effect/Module.h"
+#include "effect/Opcodes.h"
 #include "gui/EditorFrame.h"
 #include "midside/MidSidePlugin.h"
 #include "platform/ModuleHandle.h"
@@ -8,6 +9,7 @@
 #include "support/EditorLayout.h"
 #include "support/GoldenImage.h"
 #include "support/RecordingHost.h"
+#include "support/SendOpcode.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +32,14 @@ protected:
         moduleHandle = win32layer::currentModuleHandle();
         layerdriver::useManualClock(100000, 20);
         hostWindow = layerdriver::createHostWindow(40, 30, 300, 460);
-        host.answerWith(1, 2400);
+        host.answerWith(requests::hostVersion, 2400);
         plugin = new MidSidePlugin(RecordingHost::callback());
         record = plugin->hostRecord();
     }
     void TearDown() override {
         if (record != nullptr) {
-            send(15);
-            send(1);
+            sendOpcode(record, opcodes::editorClose);
+            sendOpcode(record, opcodes::close);
         }
         DestroyWindow(hostWindow);
         layerdriver::clearInputScript();
@@ -45,12 +47,8 @@ protected:
         layerdriver::useSystemClock();
     }
 
-    HostValue send(std::int32_t opcode, std::int32_t index = 0, HostValue value = 0,
-                   void* data = nullptr, float opt = 0.0f) {
-        return record->opcodeEntry(record, opcode, index, value, data, opt);
-    }
     void destroyEffect() {
-        send(1);
+        sendOpcode(record, opcodes::close);
         record = nullptr;
     }
     MidSideEditor* editor() const { return static_cast<MidSideEditor*>(plugin->editor()); }
@@ -58,11 +56,11 @@ protected:
         return editor()->getFrame() != nullptr ? editor()->getFrame()->getWindow() : nullptr;
     }
     void openEditor() {
-        ASSERT_EQ(send(14, 0, 0, hostWindow), 1);
+        ASSERT_EQ(sendOpcode(record, opcodes::editorOpen, 0, 0, hostWindow), 1);
         layerdriver::pumpMessages();
     }
     void idle() {
-        send(19);
+        sendOpcode(record, opcodes::editorIdle);
         layerdriver::pumpMessages();
     }
     layerdriver::Image capture() { return layerdriver::captureWindow(frameWindow()); }
@@ -96,7 +94,9 @@ protected:
         const POINT screen = screenPoint(x, y);
         layerdriver::pressAt(screen.x, screen.y, button, &modifiers);
     }
-    std::vector<HostRequest> automation() const { return host.requestsWithOpcode(0); }
+    std::vector<HostRequest> automation() const {
+        return host.requestsWithOpcode(requests::automate);
+    }
 
     RecordingHost host;
     HWND hostWindow = nullptr;
@@ -107,7 +107,7 @@ protected:
 TEST_F(EditorTest, HostSeesTheEditorAndItsRectangle) {
     EXPECT_EQ(record->capabilityFlags, flagEditor | flagOverwrite);
     EditorRect* rect = nullptr;
-    EXPECT_EQ(send(13, 0, 0, &rect), 1);
+    EXPECT_EQ(sendOpcode(record, opcodes::editorRect, 0, 0, &rect), 1);
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
@@ -254,10 +254,10 @@ TEST_F(EditorTest, HostAutomationShowsAtTheNextIdle) {
 
 TEST_F(EditorTest, ReopeningStartsFromTheCurrentValues) {
     openEditor();
-    send(15);
+    sendOpcode(record, opcodes::editorClose);
     EXPECT_EQ(frameWindow(), nullptr);
     record->changeParameterEntry(record, 1, 0.0f);
-    send(19);
+    sendOpcode(record, opcodes::editorIdle);
     openEditor();
     EXPECT_TRUE(golden::matches(capture(), "editor-side-silent"));
 }
@@ -265,10 +265,10 @@ TEST_F(EditorTest, ReopeningStartsFromTheCurrentValues) {
 TEST_F(EditorTest, OpeningAndClosingAThousandTimesLeavesNothingBehind) {
     const auto before = layerdriver::liveCounts();
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(send(14, 0, 0, hostWindow), 1);
+        ASSERT_EQ(sendOpcode(record, opcodes::editorOpen, 0, 0, hostWindow), 1);
         layerdriver::pumpMessages();
-        send(19);
-        send(15);
+        sendOpcode(record, opcodes::editorIdle);
+        sendOpcode(record, opcodes::editorClose);
     }
     const auto after = layerdriver::liveCounts();
     EXPECT_EQ(after.windows, before.windows);
@@ -296,11 +296,11 @@ TEST_F(EditorTest, DestroyingTheEffectWithTheEditorOpenClosesIt) {
 TEST_F(EditorTest, UnknownParentWindowLeavesTheEditorClosed) {
     const auto before = layerdriver::liveCounts();
     int foreignWindow = 0;
-    EXPECT_EQ(send(14, 0, 0, &foreignWindow), 0);
+    EXPECT_EQ(sendOpcode(record, opcodes::editorOpen, 0, 0, &foreignWindow), 0);
     EXPECT_EQ(frameWindow(), nullptr);
     record->changeParameterEntry(record, 0, 0.3f);
-    send(19);
-    send(15);
+    sendOpcode(record, opcodes::editorIdle);
+    sendOpcode(record, opcodes::editorClose);
     const auto after = layerdriver::liveCounts();
     EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.windowClasses, before.windowClasses);
@@ -327,12 +327,12 @@ TEST_F(EditorTest, HostThreadsNeverTouchControlsTheEditorThreadOwns) {
         }
     });
     for (int round = 0; round < 40; ++round) {
-        send(14, 0, 0, hostWindow);
+        sendOpcode(record, opcodes::editorOpen, 0, 0, hostWindow);
         layerdriver::pumpMessages();
         for (int i = 0; i < 5; ++i) {
-            send(19);
+            sendOpcode(record, opcodes::editorIdle);
         }
-        send(15);
+        sendOpcode(record, opcodes::editorClose);
     }
     running = false;
     automationThread.join();

@@ -1,4 +1,5 @@
 #include "midside/MidSideProcessor.h"
+#include "effect/Opcodes.h"
 #include "midside/MidSideKernels.h"
 #include "support/ProcessingCases.h"
 #include "support/RecordFacts.h"
@@ -69,7 +70,8 @@ TEST(MidSideProcessor, OtherParameterIndexesChangeAndShowNothing) {
     EXPECT_EQ(effect.parameterValue(-1), 0.0f);
     EXPECT_EQ(effect.parameterValue(0), 0.9f);
     EXPECT_EQ(effect.parameterValue(1), 0.9f);
-    for (std::int32_t opcode : {6, 7, 8}) {
+    for (std::int32_t opcode :
+         {opcodes::parameterUnit, opcodes::parameterText, opcodes::parameterTitle}) {
         EXPECT_EQ(parameterText(effect, opcode, 2), "untouched") << opcode;
     }
 }
@@ -166,7 +168,7 @@ TEST(Programs, NamingAndRenaming) {
     for (const auto& c : recordfacts::programNames) {
         char name[64];
         std::strcpy(name, c.given);
-        effect.handleOpcode(4, 0, 0, name, 0.0f);
+        effect.handleOpcode(opcodes::renameProgram, 0, 0, name, 0.0f);
         EXPECT_EQ(parameterText(effect, 5, 0), c.shown) << c.given;
     }
 }
@@ -175,7 +177,7 @@ TEST(Programs, SelectingRestoresTheProgramValues) {
     MidSideProcessor effect(nullptr);
     effect.changeParameter(0, 0.2f);
     effect.changeParameter(1, 1.0f);
-    effect.handleOpcode(2, 0, 0, nullptr, 0.0f);
+    effect.handleOpcode(opcodes::selectProgram, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(effect.parameterValue(0), 0.9f);
     EXPECT_EQ(effect.parameterValue(1), 0.9f);
     EXPECT_EQ(effect.midGainValue(), 1.0f);
@@ -185,9 +187,9 @@ TEST(Programs, NumbersOutsideTheArrayAreIgnored) {
     MidSideProcessor effect(nullptr);
     effect.changeParameter(0, 0.2f);
     for (HostValue program : {HostValue{-1}, HostValue{-100000}, HostValue{1}, HostValue{2}}) {
-        effect.handleOpcode(2, 0, program, nullptr, 0.0f);
+        effect.handleOpcode(opcodes::selectProgram, 0, program, nullptr, 0.0f);
         effect.selectProgram(static_cast<std::int32_t>(program));
-        EXPECT_EQ(effect.handleOpcode(3, 0, 0, nullptr, 0.0f), 0) << program;
+        EXPECT_EQ(effect.handleOpcode(opcodes::currentProgram, 0, 0, nullptr, 0.0f), 0) << program;
         EXPECT_EQ(effect.parameterValue(0), 0.2f) << program;
         EXPECT_EQ(parameterText(effect, 5, 0), "MS1") << program;
     }
@@ -210,7 +212,7 @@ TEST(Automation, EditsReachTheHostAfterTheyAreStored) {
     MidSideProcessor effect(RecordingHost::callback());
     float valueSeenByHost = -1.0f;
     host.onRequest([&](const HostRequest& request) {
-        if (request.opcode == 0) {
+        if (request.opcode == opcodes::open) {
             valueSeenByHost = effect.parameterValue(request.index);
         }
     });

@@ -1,7 +1,9 @@
 // The built library loaded the way a host loads it: by path, through its only export.
 #include "effect/HostRecord.h"
+#include "effect/Opcodes.h"
 #include "midside/MidSideKernels.h"
 #include "support/RecordFacts.h"
+#include "support/SendOpcode.h"
 #include "support/SessionSignal.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@ std::atomic<HostValue> versionAnswer{2400};
 
 HostValue BRISOLEN_CALL hostCallback(HostRecord* record, std::int32_t opcode, std::int32_t,
                                      HostValue, void*, float) {
-    if (opcode == 1) {
+    if (opcode == opcodes::close) {
         EXPECT_EQ(record, nullptr) << "the version query in main carries no record";
         ++versionQueries;
         return versionAnswer.load();
@@ -38,11 +40,6 @@ protected:
         pluginMain = reinterpret_cast<MainEntry>(dlsym(library, "main"));
         ASSERT_NE(pluginMain, nullptr);
         versionAnswer = 2400;
-    }
-
-    static HostValue send(HostRecord* r, std::int32_t opcode, std::int32_t index = 0,
-                          HostValue value = 0, void* data = nullptr, float opt = 0.0f) {
-        return r->opcodeEntry(r, opcode, index, value, data, opt);
     }
 
     void* library = nullptr;
@@ -82,7 +79,7 @@ TEST_F(LoadedPlugin, FreshInstanceShowsItsRecord) {
     }
     EXPECT_EQ(r->parameterValueEntry(r, 0), recordfacts::defaultParameterValue);
     EXPECT_EQ(r->parameterValueEntry(r, 1), recordfacts::defaultParameterValue);
-    EXPECT_EQ(send(r, 1), 1);
+    EXPECT_EQ(sendOpcode(r, opcodes::close), 1);
 }
 
 TEST_F(LoadedPlugin, AnswersTheOpcodesAsTheFactsSay) {
@@ -91,11 +88,11 @@ TEST_F(LoadedPlugin, AnswersTheOpcodesAsTheFactsSay) {
         ASSERT_NE(r, nullptr);
         char text[64];
         std::strcpy(text, c.dataText != nullptr ? c.dataText : recordfacts::untouchedText);
-        EXPECT_EQ(send(r, c.opcode, c.index, c.value, text), c.answer) << c.what;
+        EXPECT_EQ(sendOpcode(r, c.opcode, c.index, c.value, text), c.answer) << c.what;
         if (c.text != nullptr) {
             EXPECT_STREQ(text, c.text) << c.what;
         }
-        EXPECT_EQ(send(r, 1), 1);
+        EXPECT_EQ(sendOpcode(r, opcodes::close), 1);
     }
 }
 
@@ -110,18 +107,18 @@ TEST_F(LoadedPlugin, InstancesAreIndependent) {
     EXPECT_EQ(first->parameterValueEntry(first, 0), 0.1f);
     EXPECT_EQ(second->parameterValueEntry(second, 0), 0.9f);
     // Close answers 1 although the close handling itself answers 0.
-    EXPECT_EQ(send(first, 1), 1);
+    EXPECT_EQ(sendOpcode(first, opcodes::close), 1);
     EXPECT_EQ(second->parameterValueEntry(second, 0), 0.9f);
-    EXPECT_EQ(send(second, 1), 1);
+    EXPECT_EQ(sendOpcode(second, opcodes::close), 1);
 }
 
 TEST_F(LoadedPlugin, HostLifecycleProcessesExactlyTheFormula) {
     HostRecord* r = pluginMain(&hostCallback);
     ASSERT_NE(r, nullptr);
-    send(r, 0);
-    send(r, 10, 0, 0, nullptr, 48000.0f);
-    send(r, 11, 0, 512);
-    send(r, 12, 0, 1);
+    sendOpcode(r, opcodes::open);
+    sendOpcode(r, opcodes::sampleRate, 0, 0, nullptr, 48000.0f);
+    sendOpcode(r, opcodes::blockSize, 0, 512);
+    sendOpcode(r, opcodes::audioSwitch, 0, 1);
     processing::SessionSignal session;
     r->changeParameterEntry(r, 0, session.midValue);
     r->changeParameterEntry(r, 1, session.sideValue);
@@ -140,8 +137,8 @@ TEST_F(LoadedPlugin, HostLifecycleProcessesExactlyTheFormula) {
     EXPECT_EQ(std::memcmp(outLeft.data(), session.accumulatedLeft.data(), bytes), 0);
     EXPECT_EQ(std::memcmp(outRight.data(), session.accumulatedRight.data(), bytes), 0);
 
-    send(r, 12, 0, 0);
-    EXPECT_EQ(send(r, 1), 1);
+    sendOpcode(r, opcodes::audioSwitch, 0, 0);
+    EXPECT_EQ(sendOpcode(r, opcodes::close), 1);
 }
 
 } // namespace

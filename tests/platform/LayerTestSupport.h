@@ -20,7 +20,7 @@ constexpr COLORREF blue = RGB(0, 0, 255);
 class MemoryCanvas {
 public:
     MemoryCanvas(int width, int height, COLORREF background = white)
-        : width_(width), height_(height) {
+        : width(width), height(height) {
         HDC screen = GetDC(nullptr);
         dc = CreateCompatibleDC(screen);
         bitmap = CreateCompatibleBitmap(screen, width, height);
@@ -38,7 +38,7 @@ public:
 
     void clear(COLORREF color) {
         HBRUSH brush = CreateSolidBrush(color);
-        RECT all{0, 0, width_, height_};
+        RECT all{0, 0, width, height};
         FillRect(dc, &all, brush);
         DeleteObject(brush);
     }
@@ -46,9 +46,9 @@ public:
     // One character a pixel, rows top to bottom; colours missing from the legend show as '?'.
     std::vector<std::string> picture(const std::map<COLORREF, char>& legend) const {
         std::vector<std::string> rows;
-        for (int y = 0; y < height_; ++y) {
+        for (int y = 0; y < height; ++y) {
             std::string row;
-            for (int x = 0; x < width_; ++x) {
+            for (int x = 0; x < width; ++x) {
                 auto found = legend.find(GetPixel(dc, x, y));
                 row += found == legend.end() ? '?' : found->second;
             }
@@ -59,8 +59,8 @@ public:
 
     int count(COLORREF color) const {
         int n = 0;
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
                 n += GetPixel(dc, x, y) == color;
             }
         }
@@ -72,8 +72,8 @@ public:
     HGDIOBJ previousBitmap = nullptr;
 
 private:
-    int width_;
-    int height_;
+    int width;
+    int height;
 };
 
 } // namespace layertest

@@ -15,7 +15,7 @@ namespace {
 
 class RandomCaller {
 public:
-    explicit RandomCaller(uint32_t seed) : random_(seed) {}
+    explicit RandomCaller(uint32_t seed) : generator(seed) {}
 
     void step() {
         switch (pick(24)) {
@@ -92,7 +92,7 @@ public:
             const char* text = texts[pick(4)];
             // Counts up to the text's length, or -1 for "up to the terminating zero".
             const int count = int(pick(uint32_t(std::strlen(text)) + 2)) - 1;
-            DrawTextA(handleAs<HDC>(), text, count, &r, UINT(random_()));
+            DrawTextA(handleAs<HDC>(), text, count, &r, UINT(generator()));
             SIZE s;
             GetTextExtentPoint32A(handleAs<HDC>(), text, count, &s);
             break;
@@ -142,26 +142,26 @@ public:
     }
 
     void cleanUp() {
-        for (uintptr_t handle : handles_) {
+        for (uintptr_t handle : handles) {
             DestroyWindow(reinterpret_cast<HWND>(handle));
         }
         // Contexts first, so that their objects are no longer selected.
-        for (uintptr_t handle : handles_) {
+        for (uintptr_t handle : handles) {
             DeleteDC(reinterpret_cast<HDC>(handle));
             ReleaseDC(nullptr, reinterpret_cast<HDC>(handle));
         }
-        for (uintptr_t handle : handles_) {
+        for (uintptr_t handle : handles) {
             DeleteObject(reinterpret_cast<HGDIOBJ>(handle));
         }
     }
 
 private:
-    uint32_t pick(uint32_t n) { return n ? random_() % n : 0; }
-    int size() { return pick(4) == 0 ? int(random_()) : int(pick(300)) - 5; }
+    uint32_t pick(uint32_t n) { return n ? generator() % n : 0; }
+    int size() { return pick(4) == 0 ? int(generator()) : int(pick(300)) - 5; }
     int coordinate() {
         switch (pick(4)) {
         case 0:
-            return int(random_());
+            return int(generator());
         case 1:
             return pick(2) ? INT_MAX : INT_MIN;
         default:
@@ -169,11 +169,11 @@ private:
         }
     }
     POINT point() { return {coordinate(), coordinate()}; }
-    COLORREF color() { return COLORREF(random_()); }
+    COLORREF color() { return COLORREF(generator()); }
 
     template <typename H> void remember(H handle) {
         if (handle) {
-            handles_.push_back(reinterpret_cast<uintptr_t>(handle));
+            handles.push_back(reinterpret_cast<uintptr_t>(handle));
         }
     }
     template <typename H> H handleAs() {
@@ -181,19 +181,19 @@ private:
         case 0:
             return nullptr;
         case 1:
-            return reinterpret_cast<H>(uintptr_t(random_()) | (uintptr_t(random_()) << 16));
+            return reinterpret_cast<H>(uintptr_t(generator()) | (uintptr_t(generator()) << 16));
         case 2:
             return reinterpret_cast<H>(uintptr_t(pick(40)));
         default:
-            if (handles_.empty()) {
+            if (handles.empty()) {
                 return nullptr;
             }
-            return reinterpret_cast<H>(handles_[pick(uint32_t(handles_.size()))]);
+            return reinterpret_cast<H>(handles[pick(uint32_t(handles.size()))]);
         }
     }
 
-    std::mt19937 random_;
-    std::vector<uintptr_t> handles_;
+    std::mt19937 generator;
+    std::vector<uintptr_t> handles;
 };
 
 LRESULT randomProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

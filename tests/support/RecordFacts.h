@@ -30,7 +30,8 @@ constexpr std::int16_t editorRight = 250;
 constexpr const char* untouchedText = "untouched";
 
 // An opcode sent to a fresh instance with a text buffer as data (or the given data text), its
-// answer, and what the buffer holds afterwards (null: not looked at).
+// answer, and what the buffer holds afterwards (null: not looked at). The opcodes stand by number
+// on purpose: the table restates the interface, independently of effect/Opcodes.h.
 struct OpcodeAnswer {
     const char* what;
     std::int32_t opcode;

@@ -8,9 +8,11 @@
 #include "TestSettings.h"
 #include "WindowCapture.h"
 
+#include "effect/Opcodes.h"
 #include "support/EditorLayout.h"
 #include "support/RecordFacts.h"
 #include "support/RecordingHost.h"
+#include "support/SendOpcode.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -138,24 +140,24 @@ class OpenEditor {
 public:
     OpenEditor() : window(60, 120, 300, 460) {
         trackingIdle = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        host.answerWith(1, 2400);
+        host.answerWith(requests::hostVersion, 2400);
         host.onRequest([this](const HostRequest& request) {
             // The paced idle of a control that follows the mouse asks the host for time.
-            if (request.opcode == 3) {
+            if (request.opcode == requests::idle) {
                 SetEvent(trackingIdle);
             }
         });
         MainEntry pluginMain = PluginLibrary::instance().mainByName();
         record = pluginMain != nullptr ? pluginMain(RecordingHost::callback()) : nullptr;
         if (record != nullptr && window.handle() != nullptr) {
-            openAnswer = send(14, 0, 0, window.handle());
+            openAnswer = sendOpcode(record, opcodes::editorOpen, 0, 0, window.handle());
             testhost::pumpMessages();
         }
     }
     ~OpenEditor() {
         if (record != nullptr) {
-            send(15);
-            send(1);
+            sendOpcode(record, opcodes::editorClose);
+            sendOpcode(record, opcodes::close);
         }
         CloseHandle(trackingIdle);
     }
@@ -163,13 +165,10 @@ public:
     OpenEditor& operator=(const OpenEditor&) = delete;
 
     bool ready() const { return record != nullptr && frame() != nullptr; }
-    HostValue send(std::int32_t opcode, std::int32_t index = 0, HostValue value = 0,
-                   void* data = nullptr, float opt = 0.0f) {
-        return testhost::send(record, opcode, index, value, data, opt);
-    }
+    HostRecord* effect() const { return record; }
     HWND frame() const { return window.editorWindow(); }
     void idle() {
-        send(19);
+        sendOpcode(record, opcodes::editorIdle);
         testhost::pumpMessages();
     }
     Capture capture() const { return testhost::captureWindow(frame()); }
@@ -216,7 +215,7 @@ TEST_CASE(EditorOpensAsAChildOfTheHostWindow) {
     CHECK_TEXT(className, expected);
 
     // Closing the last editor removes the window and unregisters the class.
-    editor.send(15);
+    sendOpcode(editor.effect(), opcodes::editorClose);
     testhost::pumpMessages();
     CHECK(editor.frame() == nullptr);
     CHECK(!classIsRegistered(expected), "the window class is still registered");
@@ -226,7 +225,7 @@ TEST_CASE(EditorOpensAsAChildOfTheHostWindow) {
 // the editors of one module share one registration, which the last one to close removes.
 TEST_CASE(TwoOpenEditorsShareOneWindowClass) {
     RecordingHost host;
-    host.answerWith(1, 2400);
+    host.answerWith(requests::hostVersion, 2400);
     MainEntry pluginMain = PluginLibrary::instance().mainByName();
     REQUIRE(pluginMain != nullptr);
     testhost::HostWindow firstWindow(60, 120, 300, 460);
@@ -234,23 +233,23 @@ TEST_CASE(TwoOpenEditorsShareOneWindowClass) {
     HostRecord* first = pluginMain(RecordingHost::callback());
     HostRecord* second = pluginMain(RecordingHost::callback());
     REQUIRE(first != nullptr && second != nullptr);
-    testhost::send(first, 14, 0, 0, firstWindow.handle());
-    testhost::send(second, 14, 0, 0, secondWindow.handle());
+    sendOpcode(first, opcodes::editorOpen, 0, 0, firstWindow.handle());
+    sendOpcode(second, opcodes::editorOpen, 0, 0, secondWindow.handle());
     testhost::pumpMessages();
     REQUIRE(firstWindow.editorWindow() != nullptr && secondWindow.editorWindow() != nullptr);
     const std::string className = frameClassName(firstWindow.editorWindow());
     CHECK_EQ(frameClassName(secondWindow.editorWindow()), className);
 
-    testhost::send(first, 15);
+    sendOpcode(first, opcodes::editorClose);
     testhost::pumpMessages();
     CHECK(firstWindow.editorWindow() == nullptr);
     CHECK(classIsRegistered(className), "the class went while the second editor is open");
     CHECK(secondWindow.editorWindow() != nullptr);
-    testhost::send(second, 15);
+    sendOpcode(second, opcodes::editorClose);
     testhost::pumpMessages();
     CHECK(!classIsRegistered(className), "the class stayed after the last editor closed");
-    CHECK_EQ(testhost::send(first, 1), HostValue{1});
-    CHECK_EQ(testhost::send(second, 1), HostValue{1});
+    CHECK_EQ(sendOpcode(first, opcodes::close), HostValue{1});
+    CHECK_EQ(sendOpcode(second, opcodes::close), HostValue{1});
 }
 
 TEST_CASE(HostDestroyingItsWindowFirstLeavesTheEditorClosable) {
@@ -261,7 +260,7 @@ TEST_CASE(HostDestroyingItsWindowFirstLeavesTheEditorClosable) {
     editor.record->changeParameterEntry(editor.record, 0, 0.3f);
     editor.idle();
     CHECK_EQ(editor.parameter(0), 0.3f);
-    CHECK_EQ(editor.send(15), HostValue{0});
+    CHECK_EQ(sendOpcode(editor.effect(), opcodes::editorClose), HostValue{0});
     testhost::pumpMessages();
     CHECK(!classIsRegistered(className), "the class stayed after the editor closed");
 }
@@ -307,7 +306,7 @@ TEST_CASE(DraggingMidToTheTopAutomatesAndShowsAtTheNextIdle) {
     });
     CHECK_TEXT(problem.c_str(), "");
 
-    const auto reports = editor.host.requestsWithOpcode(0);
+    const auto reports = editor.host.requestsWithOpcode(requests::automate);
     REQUIRE(!reports.empty());
     for (const HostRequest& report : reports) {
         CHECK_EQ(report.index, 0);
@@ -350,7 +349,7 @@ TEST_CASE(LogoStripShowsTheInformationUntilClickedAgain) {
     CHECK(sameImage(editor.capture(), before), "the editor did not come back as it was");
     CHECK_EQ(editor.parameter(0), recordfacts::defaultParameterValue);
     CHECK_EQ(editor.parameter(1), recordfacts::defaultParameterValue);
-    CHECK(editor.host.requestsWithOpcode(0).empty());
+    CHECK(editor.host.requestsWithOpcode(requests::automate).empty());
 }
 
 TEST_CASE(HostAutomationShowsAtTheNextIdle) {
@@ -370,7 +369,7 @@ TEST_CASE(HostAutomationShowsAtTheNextIdle) {
     // The Side handle sits at the bottom of its travel, leaving the slider's last row as track.
     CHECK(after.pixel(143, 307) != 0xFFFFFFu);
     CHECK_EQ(after.pixel(143, 319), 0xFFFFFFu);
-    CHECK(editor.host.requestsWithOpcode(0).empty());
+    CHECK(editor.host.requestsWithOpcode(requests::automate).empty());
 }
 
 } // namespace

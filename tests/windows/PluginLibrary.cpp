@@ -19,9 +19,4 @@ PluginLibrary::PluginLibrary() : module(LoadLibraryA(settings().libraryPath.c_st
         reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(1))));
 }
 
-HostValue send(HostRecord* record, std::int32_t opcode, std::int32_t index, HostValue value,
-               void* data, float opt) {
-    return record->opcodeEntry(record, opcode, index, value, data, opt);
-}
-
 } // namespace testhost

@@ -25,8 +25,4 @@ private:
     MainEntry byOrdinal = nullptr;
 };
 
-// An opcode through the record's opcode entry.
-HostValue send(HostRecord* record, std::int32_t opcode, std::int32_t index = 0, HostValue value = 0,
-               void* data = nullptr, float opt = 0.0f);
-
 } // namespace testhost

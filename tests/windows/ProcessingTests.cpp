@@ -3,9 +3,11 @@
 #include "Check.h"
 #include "PluginLibrary.h"
 
+#include "effect/Opcodes.h"
 #include "midside/MidSideKernels.h"
 #include "support/ProcessingCases.h"
 #include "support/RecordingHost.h"
+#include "support/SendOpcode.h"
 #include "support/SessionSignal.h"
 
 #include <cstring>
@@ -18,26 +20,25 @@ namespace {
 using processing::fromBits;
 using processing::toBits;
 using testhost::PluginLibrary;
-using testhost::send;
 
 // One instance, opened and started as a host does, closed when the object goes.
 class RunningInstance {
 public:
     RunningInstance() {
-        host.answerWith(1, 2400);
+        host.answerWith(requests::hostVersion, 2400);
         MainEntry pluginMain = PluginLibrary::instance().mainByName();
         record = pluginMain != nullptr ? pluginMain(RecordingHost::callback()) : nullptr;
         if (record != nullptr) {
-            send(record, 0);
-            send(record, 10, 0, 0, nullptr, 44100.0f);
-            send(record, 11, 0, 4096);
-            send(record, 12, 0, 1);
+            sendOpcode(record, opcodes::open);
+            sendOpcode(record, opcodes::sampleRate, 0, 0, nullptr, 44100.0f);
+            sendOpcode(record, opcodes::blockSize, 0, 4096);
+            sendOpcode(record, opcodes::audioSwitch, 0, 1);
         }
     }
     ~RunningInstance() {
         if (record != nullptr) {
-            send(record, 12, 0, 0);
-            send(record, 1);
+            sendOpcode(record, opcodes::audioSwitch, 0, 0);
+            sendOpcode(record, opcodes::close);
         }
     }
     RunningInstance(const RunningInstance&) = delete;
@@ -86,7 +87,7 @@ TEST_CASE(GainLawThroughTheParameterEntries) {
             CHECK_EQ(effect->parameterValueEntry(effect.operator->(), index), c.storedValue,
                      context);
             char text[64] = "untouched";
-            send(effect.operator->(), 7, index, 0, text);
+            sendOpcode(effect.operator->(), opcodes::parameterText, index, 0, text);
             CHECK_TEXT(text, c.text, context);
         }
     }

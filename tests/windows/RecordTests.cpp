@@ -3,8 +3,10 @@
 #include "PluginLibrary.h"
 
 #include "effect/EditorBase.h"
+#include "effect/Opcodes.h"
 #include "support/RecordFacts.h"
 #include "support/RecordingHost.h"
+#include "support/SendOpcode.h"
 
 #include <cstring>
 #include <string>
@@ -12,12 +14,11 @@
 namespace {
 
 using testhost::PluginLibrary;
-using testhost::send;
 
 constexpr HostValue hostVersion = 2400;
 
 HostRecord* newInstance(RecordingHost& host) {
-    host.answerWith(1, hostVersion);
+    host.answerWith(requests::hostVersion, hostVersion);
     return PluginLibrary::instance().mainByName()(RecordingHost::callback());
 }
 
@@ -39,7 +40,7 @@ TEST_CASE(HostAnsweringVersionZeroGetsNothing) {
     RecordingHost host;
     CHECK(PluginLibrary::instance().mainByName()(RecordingHost::callback()) == nullptr);
     CHECK(PluginLibrary::instance().mainByName()(nullptr) == nullptr);
-    const auto queries = host.requestsWithOpcode(1);
+    const auto queries = host.requestsWithOpcode(requests::hostVersion);
     REQUIRE(queries.size() == 1u);
     CHECK(queries[0].record == nullptr, "the version query in main carries no record");
 }
@@ -47,7 +48,7 @@ TEST_CASE(HostAnsweringVersionZeroGetsNothing) {
 TEST_CASE(FreshInstanceShowsItsRecord) {
     REQUIRE(PluginLibrary::instance().mainByOrdinal() != nullptr);
     RecordingHost host;
-    host.answerWith(1, hostVersion);
+    host.answerWith(requests::hostVersion, hostVersion);
     HostRecord* r = PluginLibrary::instance().mainByOrdinal()(RecordingHost::callback());
     REQUIRE(r != nullptr);
     CHECK_EQ(r->signature, recordfacts::signature);
@@ -74,7 +75,7 @@ TEST_CASE(FreshInstanceShowsItsRecord) {
     CHECK_EQ(nonZeroSpare, 0);
     CHECK_EQ(r->parameterValueEntry(r, 0), recordfacts::defaultParameterValue);
     CHECK_EQ(r->parameterValueEntry(r, 1), recordfacts::defaultParameterValue);
-    CHECK_EQ(send(r, 1), HostValue{1}, "close answers 1");
+    CHECK_EQ(sendOpcode(r, opcodes::close), HostValue{1}, "close answers 1");
 }
 
 TEST_CASE(InstancesAreIndependent) {
@@ -87,9 +88,9 @@ TEST_CASE(InstancesAreIndependent) {
     first->changeParameterEntry(first, 0, 0.1f);
     CHECK_EQ(first->parameterValueEntry(first, 0), 0.1f);
     CHECK_EQ(second->parameterValueEntry(second, 0), 0.9f);
-    CHECK_EQ(send(first, 1), HostValue{1});
+    CHECK_EQ(sendOpcode(first, opcodes::close), HostValue{1});
     CHECK_EQ(second->parameterValueEntry(second, 0), 0.9f);
-    CHECK_EQ(send(second, 1), HostValue{1});
+    CHECK_EQ(sendOpcode(second, opcodes::close), HostValue{1});
 }
 
 TEST_CASE(OpcodesAnswerAsTheFactsSay) {
@@ -99,11 +100,11 @@ TEST_CASE(OpcodesAnswerAsTheFactsSay) {
         REQUIRE(r != nullptr);
         char text[64];
         std::strcpy(text, c.dataText != nullptr ? c.dataText : recordfacts::untouchedText);
-        CHECK_EQ(send(r, c.opcode, c.index, c.value, text), c.answer, c.what);
+        CHECK_EQ(sendOpcode(r, c.opcode, c.index, c.value, text), c.answer, c.what);
         if (c.text != nullptr) {
             CHECK_TEXT(text, c.text, c.what);
         }
-        CHECK_EQ(send(r, 1), HostValue{1});
+        CHECK_EQ(sendOpcode(r, opcodes::close), HostValue{1});
     }
 }
 
@@ -114,12 +115,12 @@ TEST_CASE(ProgramRenamingShowsTheNamesTheFactsSay) {
     for (const recordfacts::ProgramName& c : recordfacts::programNames) {
         char name[64];
         std::strcpy(name, c.given);
-        send(r, 4, 0, 0, name);
+        sendOpcode(r, opcodes::renameProgram, 0, 0, name);
         char shown[64] = "";
-        send(r, 5, 0, 0, shown);
+        sendOpcode(r, opcodes::programName, 0, 0, shown);
         CHECK_TEXT(shown, c.shown, c.given);
     }
-    CHECK_EQ(send(r, 1), HostValue{1});
+    CHECK_EQ(sendOpcode(r, opcodes::close), HostValue{1});
 }
 
 TEST_CASE(EditorRectangleIsTheBackgroundsSize) {
@@ -127,13 +128,13 @@ TEST_CASE(EditorRectangleIsTheBackgroundsSize) {
     HostRecord* r = newInstance(host);
     REQUIRE(r != nullptr);
     EditorRect* rect = nullptr;
-    CHECK_EQ(send(r, 13, 0, 0, &rect), HostValue{1});
+    CHECK_EQ(sendOpcode(r, opcodes::editorRect, 0, 0, &rect), HostValue{1});
     REQUIRE(rect != nullptr);
     CHECK_EQ(rect->top, recordfacts::editorTop);
     CHECK_EQ(rect->left, recordfacts::editorLeft);
     CHECK_EQ(rect->bottom, recordfacts::editorBottom);
     CHECK_EQ(rect->right, recordfacts::editorRight);
-    CHECK_EQ(send(r, 1), HostValue{1});
+    CHECK_EQ(sendOpcode(r, opcodes::close), HostValue{1});
 }
 
 TEST_CASE(ProgramSelectionRestoresTheProgramValues) {
@@ -142,10 +143,11 @@ TEST_CASE(ProgramSelectionRestoresTheProgramValues) {
     REQUIRE(r != nullptr);
     // Program selection goes through the same parameter path as a host change.
     r->changeParameterEntry(r, 1, 0.2f);
-    send(r, 2, 0, 0);
+    sendOpcode(r, opcodes::selectProgram, 0, 0);
     CHECK_EQ(r->parameterValueEntry(r, 1), 0.9f, "selecting the program restores its values");
-    CHECK(host.requestsWithOpcode(0).empty(), "host changes are not reported back");
-    CHECK_EQ(send(r, 1), HostValue{1});
+    CHECK(host.requestsWithOpcode(requests::automate).empty(),
+          "host changes are not reported back");
+    CHECK_EQ(sendOpcode(r, opcodes::close), HostValue{1});
 }
 
 } // namespace

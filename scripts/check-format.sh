@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Fails when a C++ file of the tree differs from what clang-format-16 makes of it under the root
+# .clang-format, and lists those files. Run `clang-format-16 -i FILE` to fix one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+formatter=clang-format-16
+if ! command -v "$formatter" >/dev/null; then
+    echo "check-format: $formatter is not installed (scripts/install-deps.sh installs it)" >&2
+    exit 1
+fi
+
+different=()
+while IFS= read -r -d '' file; do
+    if ! "$formatter" --dry-run --Werror "$file" >/dev/null 2>&1; then
+        different+=("$file")
+    fi
+done < <(git ls-files -z -- '*.h' '*.cpp')
+
+if [ ${#different[@]} -ne 0 ]; then
+    echo "check-format: these files differ from $formatter's formatting:" >&2
+    printf '  %s\n' "${different[@]}" >&2
+    exit 1
+fi
+echo "check-format: every C++ file is formatted"
