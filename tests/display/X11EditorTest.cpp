@@ -339,6 +339,45 @@ TEST_F(X11EditorTest, NoReachableServerOrNoSuchWindowLeavesTheEditorClosed) {
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
 }
 
+// The server goes away while the editor is open (a remote display that drops, a server that
+// ends): the editor's window is gone for the frame as if the host had destroyed it, the
+// connection closes, the effect goes on, and a later open on a working server shows the editor.
+TEST_F(X11EditorTest, AServerThatGoesAwayLeavesTheEditorQuietlyClosed) {
+    const std::string display = std::getenv("DISPLAY");
+    const int descriptorsBefore = openDescriptorCount();
+    XvfbServer doomed;
+    ASSERT_TRUE(doomed.start(640, 480));
+    setenv("DISPLAY", doomed.display().c_str(), 1);
+    {
+        ServerClient otherHost;
+        ASSERT_TRUE(otherHost.connected());
+        const xcb_window_t window = otherHost.createWindow(0, 0, 300, 460);
+        HostValue opened = 0;
+        gui.run([&] {
+            opened =
+                plugin.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window)));
+            plugin.send(opcodes::editorIdle);
+        });
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 2); // the host's and ours
+        doomed.stop();
+    }
+    gui.run([&] {
+        plugin.send(opcodes::editorIdle);
+        plugin.send(opcodes::editorIdle);
+    });
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    plugin.changeParameter(0, 0.25f);
+    plugin.process(64);
+    EXPECT_EQ(plugin.parameter(0), 0.25f);
+    gui.run([&] { plugin.send(opcodes::editorClose); });
+
+    setenv("DISPLAY", display.c_str(), 1);
+    plugin.changeParameter(0, 0.9f);
+    openAndShow();
+    EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+}
+
 // A second instance of the library with its own editor beside the first: one connection serves
 // both, and it closes with the last editor.
 TEST_F(X11EditorTest, TwoEditorsAtOnceShareOneConnection) {
