@@ -20,6 +20,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 constexpr uint32_t keySymbolShift = 0xFFE1;
 constexpr uint32_t keySymbolAlt = 0xFFE9;
 
@@ -298,7 +304,10 @@ TEST_F(X11EditorTest, ManyOpenCloseCyclesLeaveNoWindowNoConnectionAndNoGrowth) {
     client.sync();
     EXPECT_TRUE(client.children(hostWindow).empty());
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
-    EXPECT_LT(residentKilobytes() - residentAfterWarmUp, 2048);
+    // The sanitizers hold freed memory back for a while; there the leak checker speaks instead.
+    if (!sanitized) {
+        EXPECT_LT(residentKilobytes() - residentAfterWarmUp, 2048);
+    }
 }
 
 // Without a server to show it on, or with a window id that names no window, the editor answers

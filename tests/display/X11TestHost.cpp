@@ -24,6 +24,15 @@ struct FreeDeleter {
 };
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
+// The library's layer lives as long as the process, by design. Unmapping the library would leave
+// it unreachable, which the leak checker would report; under the sanitizers the library stays
+// mapped after dlclose, so that only memory that is really lost is reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int loadFlags = RTLD_NODELETE;
+#else
+constexpr int loadFlags = 0;
+#endif
+
 // Hosts by record; the version request comes before there is a record.
 std::mutex hostsMutex;
 std::vector<PluginHost*> hosts;
@@ -221,7 +230,7 @@ xcb_window_t ServerClient::inputFocus() {
 }
 
 PluginHost::PluginHost(const std::string& path) {
-    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | loadFlags);
     if (!library) {
         return;
     }
