@@ -250,11 +250,14 @@ PluginHost::PluginHost(const std::string& path) {
 
 PluginHost::~PluginHost() {
     unload();
-    std::lock_guard lock(hostsMutex);
-    hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
 }
 
 void PluginHost::unload() {
+    {
+        // Other instances' requests may be looking for their host meanwhile.
+        std::lock_guard lock(hostsMutex);
+        hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
+    }
     if (record) {
         send(opcodes::audioSwitch, 0, 0);
         record->opcodeEntry(record, opcodes::close, 0, 0, nullptr, 0.0f);
