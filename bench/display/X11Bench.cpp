@@ -150,12 +150,13 @@ int main() {
     // and then a round trip, less the round trip alone.
     win32layer::Surface pictures[2] = {win32layer::Surface(250, 420, false, 0x102030),
                                        win32layer::Surface(250, 420, false, 0x405060)};
-    std::vector<double> pushes, roundTrips;
+    std::vector<double> pushes, ours, roundTrips;
     for (int i = 0; i < 200; ++i) {
         auto start = Clock::now();
         {
             auto guard = win32layer::Layer::instance().lock();
             display->windowPainted(frameWindow, pictures[i % 2], pictures[i % 2].bounds());
+            ours.push_back(microseconds(Clock::now() - start));
             display->sync();
         }
         pushes.push_back(microseconds(Clock::now() - start));
@@ -215,8 +216,9 @@ int main() {
     std::printf("  idle with nothing to do                %.3f us, %u request(s) in %d idles"
                 "   (goal <= 5 us and none: %.2fx of it)\n",
                 idleMicroseconds, requestsPerIdles, idles, idleMicroseconds / 5.0);
-    std::printf("  full 250x420 editor put to the server  %.3f ms"
-                "   (goal <= 0.5 ms: %.2fx of it)\n",
-                pushMicroseconds / 1000.0, pushMicroseconds / 500.0);
+    std::printf("  full 250x420 editor put to the server  %.3f ms, of which %.3f ms before the"
+                " server reads it   (goal <= 0.5 ms: %.2fx of it)\n",
+                pushMicroseconds / 1000.0, percentile(ours, 0.5) / 1000.0,
+                pushMicroseconds / 500.0);
     return 0;
 }
