@@ -138,7 +138,8 @@ TEST_F(HostCommandTest, ShowPrintsAutomationFromTheRealPointerAndEndsOnCtrlC) {
     const auto [x, y] = client.screenOrigin(editor);
     client.movePointer(x + editorlayout::midHandleX, y + editorlayout::handleTopAtDefault + 4);
     client.button(1, true);
-    std::this_thread::sleep_for(100ms);
+    // The slider reports the value under the press as its loop starts.
+    ASSERT_TRUE(host.waitForOutput("automate 0 = ")) << host.text();
     client.movePointer(x + editorlayout::midHandleX, y - 40);
     std::this_thread::sleep_for(100ms);
     client.button(1, false);

@@ -130,13 +130,19 @@ protected:
     // A press at (x, y) in the editor, a move along the path with the button held, a release.
     void drag(int x, int y, const std::vector<std::pair<int, int>>& path) {
         moveTo(x, y);
-        client.button(1, true);
-        pause(100ms); // the next idle delivers the press and starts the slider's loop
+        pressAndWaitForTheDrag();
         for (const auto& [px, py] : path) {
             moveTo(px, py);
             pause(20ms);
         }
         client.button(1, false);
+    }
+    // The next idle delivers the press; the slider reports the value under it as its loop starts.
+    void pressAndWaitForTheDrag() {
+        const size_t reportsBefore = plugin.automation().size();
+        client.button(1, true);
+        EXPECT_TRUE(eventually([&] { return plugin.automation().size() > reportsBefore; }))
+            << "the press started no drag";
     }
     void holdKey(uint32_t keySymbol, bool down) {
         const uint8_t code = client.keyCodeOf(keySymbol);
@@ -257,8 +263,7 @@ TEST_F(X11EditorTest, IdleNestedInADragIsSafe) {
     using editorlayout::handleTopAtDefault;
     using editorlayout::midHandleX;
     moveTo(midHandleX, handleTopAtDefault + 4);
-    client.button(1, true);
-    pause(100ms);
+    pressAndWaitForTheDrag();
     for (int y = handleTopAtDefault; y > 40; y -= 4) {
         moveTo(midHandleX, y);
         pause(15ms);
