@@ -82,6 +82,32 @@ bool X11HostWindow::stillOpen() {
     return !xcb_connection_has_error(connection);
 }
 
+void X11HostWindow::map(bool shown) {
+    if (shown) {
+        xcb_map_window(connection, window);
+    } else {
+        xcb_unmap_window(connection, window);
+    }
+    sync();
+}
+
+std::vector<uint32_t> X11HostWindow::children() {
+    Owned<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    if (!tree) {
+        return {};
+    }
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    return {first, first + xcb_query_tree_children_length(tree.get())};
+}
+
+std::pair<int, int> X11HostWindow::sizeOf(uint32_t child) {
+    Owned<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr));
+    return geometry ? std::pair<int, int>{geometry->width, geometry->height}
+                    : std::pair<int, int>{0, 0};
+}
+
 layerdriver::Image X11HostWindow::capture() {
     layerdriver::Image image;
     Owned<xcb_get_image_reply_t> reply(

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class X11HostWindow {
 public:
@@ -25,6 +27,10 @@ public:
     void sync();
     // What the server shows of the window.
     layerdriver::Image capture();
+    void map(bool shown);
+    // The windows inside this one, and a window's size ({0, 0} for none).
+    std::vector<uint32_t> children();
+    std::pair<int, int> sizeOf(uint32_t window);
 
 private:
     xcb_connection_t* connection = nullptr;

@@ -163,6 +163,12 @@ TEST_F(HostCommandTest, ShowEndsWhenItsWindowGoes) {
     EXPECT_EQ(host.waitForExit(), 0) << host.text();
 }
 
+TEST_F(HostCommandTest, ValidationOpensTheEditorInARealWindow) {
+    HostProcess host({"validate", BRISOLEN_PLUGIN_PATH, "--only", "editor.x11-window"});
+    EXPECT_EQ(host.waitForExit(), 0) << host.text();
+    EXPECT_NE(host.text().find("PASS editor.x11-window"), std::string::npos) << host.text();
+}
+
 TEST_F(HostCommandTest, X11PictureEqualsTheInMemoryRendering) {
     const std::string path = std::string(BRISOLEN_TEST_OUTPUT_DIR) + "/host-x11-mid-top.png";
     HostProcess host({"editor", BRISOLEN_PLUGIN_PATH, path, "--x11", "--param", "0=1.0"});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -15,7 +16,7 @@ constexpr bool realtimeProbeAvailable = false;
 constexpr bool realtimeProbeAvailable = true;
 #endif
 
-constexpr int checkCount = 26;
+constexpr int checkCount = 27;
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
@@ -55,8 +56,12 @@ TEST(HostValidate, OurPluginPassesEveryCheck) {
     const auto skipped = linesStartingWith(run.out, "SKIP ");
     EXPECT_EQ(passed + skipped.size(), static_cast<std::size_t>(checkCount)) << run.out;
     for (const auto& line : skipped) {
-        // Only what this build cannot do may be skipped; our plug-in offers everything else.
-        EXPECT_TRUE(!realtimeProbeAvailable && line.rfind("SKIP realtime.", 0) == 0) << line;
+        // Only what this build or machine cannot do may be skipped; our plug-in offers everything
+        // else.
+        const bool noProbe = !realtimeProbeAvailable && line.rfind("SKIP realtime.", 0) == 0;
+        const bool noServer =
+            std::getenv("DISPLAY") == nullptr && line.rfind("SKIP editor.x11-window", 0) == 0;
+        EXPECT_TRUE(noProbe || noServer) << line;
     }
     EXPECT_EQ(lastLine(run.out).find(std::to_string(passed) + " passed, 0 failed"), 0u) << run.out;
 }
