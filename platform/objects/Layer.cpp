@@ -10,8 +10,9 @@
 #include <dlfcn.h>
 
 // The rendezvous of the copies of the layer in one process. Executables export it (see
-// CMakeLists.txt); plug-in modules keep it local and look the executable's up.
-extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v1() {
+// CMakeLists.txt); plug-in modules keep it local and look the executable's up. The number names
+// the layout of the state: copies built with another layout must not share it.
+extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v2() {
     return &win32layer::Layer::ownInstance();
 }
 
@@ -47,8 +48,8 @@ Layer& Layer::instance() {
     static Layer* const shared = [] {
         using StateFunction = void* (*)();
         auto found =
-            reinterpret_cast<StateFunction>(dlsym(RTLD_DEFAULT, "brisolen_layer_state_v1"));
-        return static_cast<Layer*>(found ? found() : brisolen_layer_state_v1());
+            reinterpret_cast<StateFunction>(dlsym(RTLD_DEFAULT, "brisolen_layer_state_v2"));
+        return static_cast<Layer*>(found ? found() : brisolen_layer_state_v2());
     }();
     return *shared;
 }
