@@ -24,8 +24,7 @@ X11ImageWriter::~X11ImageWriter() {
     }
 }
 
-void X11ImageWriter::convertRow(const uint32_t* from, int count, uint8_t* to) const {
-    const X11PixelLayout& layout = connection.layout();
+void convertPixels(const uint32_t* from, int count, const X11PixelLayout& layout, uint8_t* to) {
     if (layout.matchesSurface()) {
         std::memcpy(to, from, size_t(count) * 4);
         return;
@@ -63,7 +62,8 @@ void X11ImageWriter::put(xcb_window_t window, const Surface& surface, const Pixe
         const int rows = int(std::min<int64_t>(rowsPerRequest, clipped.bottom - top));
         buffer.resize(rowBytes * size_t(rows));
         for (int r = 0; r < rows; ++r) {
-            convertRow(surface.row(top + r) + clipped.left, width, buffer.data() + rowBytes * r);
+            convertPixels(surface.row(top + r) + clipped.left, width, connection.layout(),
+                          buffer.data() + rowBytes * r);
         }
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, context, uint16_t(width),
                       uint16_t(rows), int16_t(clipped.left), int16_t(top), 0, X11Connection::depth,

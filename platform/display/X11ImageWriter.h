@@ -20,12 +20,13 @@ public:
     void put(xcb_window_t window, const Surface& surface, const PixelRect& area);
 
 private:
-    void convertRow(const uint32_t* from, int count, uint8_t* to) const;
-
     X11Connection& connection;
     xcb_gcontext_t context = 0;
     std::vector<uint8_t> buffer;
 };
+
+// Our 0x00RRGGBB pixels as the server keeps them: four bytes each, in its masks and byte order.
+void convertPixels(const uint32_t* from, int count, const X11PixelLayout& layout, uint8_t* to);
 
 // The smallest rectangle within area where the two surfaces of equal size differ; empty when
 // they agree there.
