@@ -8,6 +8,7 @@
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/RequestHandler.h"
+#include "host/VirtualServer.h"
 #include "host/X11HostWindow.h"
 #include "platform/driver/LayerDriver.h"
 

@@ -1,7 +1,7 @@
 // The command-line host's editor on the X server: --show works the editor in a real window and
 // prints the automation it reports; --x11 saves what the server shows.
 #include "PngFile.h"
-#include "X11TestHost.h"
+#include "ServerClient.h"
 #include "XvfbServer.h"
 
 #include "support/EditorLayout.h"

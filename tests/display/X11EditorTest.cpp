@@ -1,8 +1,11 @@
 // The built library in a host process on a real X server: the editor appears inside the host's
 // window, shows exactly what the in-memory rendering shows, follows the pointer and the keyboard
 // that XTest drives, and leaves nothing behind.
+#include "GuiThread.h"
+#include "PluginHost.h"
 #include "PngFile.h"
-#include "X11TestHost.h"
+#include "ProcessFigures.h"
+#include "ServerClient.h"
 #include "XvfbServer.h"
 
 #include "effect/Opcodes.h"

@@ -1,7 +1,7 @@
 // The layer's placement calls on windows inside a host's X window answer with the real geometry:
 // where the window lies on the screen, its parent (the host's window), the host window's own
 // rectangle, mapping points, and resizing the host's window as the frame's resizing does.
-#include "X11TestHost.h"
+#include "ServerClient.h"
 #include "XvfbServer.h"
 
 #include "platform/api/Win32Api.h"
