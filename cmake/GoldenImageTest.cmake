@@ -13,6 +13,8 @@ function(brisolen_golden_image_test target)
     target_compile_definitions(${target} PRIVATE
         BRISOLEN_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden"
         BRISOLEN_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    brisolen_embed_bitmaps(${target} ${arg_BITMAPS})
+    if(arg_BITMAPS)
+        brisolen_embed_bitmaps(${target} ${arg_BITMAPS})
+    endif()
     gtest_discover_tests(${target} PROPERTIES LABELS editor)
 endfunction()

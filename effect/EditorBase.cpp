@@ -18,8 +18,10 @@ std::int32_t EditorBase::open(void* window) {
 
 void EditorBase::close() {}
 
+// Acquire pairs with the release in requestUpdate: the update sees everything written before the
+// request, such as the parameter that changed.
 void EditorBase::idle() {
-    if (updatePending.exchange(0, std::memory_order_relaxed) != 0) {
+    if (updatePending.exchange(0, std::memory_order_acquire) != 0) {
         update();
     }
 }
@@ -27,5 +29,5 @@ void EditorBase::idle() {
 void EditorBase::update() {}
 
 void EditorBase::requestUpdate() {
-    updatePending.store(1, std::memory_order_relaxed);
+    updatePending.store(1, std::memory_order_release);
 }

@@ -1,22 +1,17 @@
 #include "effect/EffectBase.h"
 
+#include "effect/HostValue.h"
 #include "effect/Opcodes.h"
 #include "effect/RecordEntries.h"
 #include "effect/TextFormat.h"
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
 constexpr HostValue identifyAnswer = 0x4E764566;
 constexpr std::int32_t defaultEffectId = 0x34323932;
-
-bool fitsInt32(HostValue value) {
-    return value >= std::numeric_limits<std::int32_t>::min() &&
-           value <= std::numeric_limits<std::int32_t>::max();
-}
 
 // The meter level scaled to the host's integer range; a level that is not a number reads as 0.
 HostValue scaledMeterLevel(float level) {
@@ -96,8 +91,8 @@ HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, Host
         onClose();
         return 0;
     case opcodes::selectProgram:
-        if (value < numberOfPrograms && fitsInt32(value)) {
-            selectProgram(static_cast<std::int32_t>(value));
+        if (const auto program = int32Argument(value); program && *program < numberOfPrograms) {
+            selectProgram(*program);
         }
         return 0;
     case opcodes::currentProgram:
@@ -123,8 +118,8 @@ HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, Host
         changeSampleRate(opt);
         return 0;
     case opcodes::blockSize:
-        if (fitsInt32(value)) {
-            changeBlockSize(static_cast<std::int32_t>(value));
+        if (const auto size = int32Argument(value)) {
+            changeBlockSize(*size);
         }
         return 0;
     case opcodes::audioSwitch:
@@ -144,10 +139,10 @@ HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, Host
     case opcodes::saveState:
         return saveStateBlob(static_cast<void**>(data), index != 0);
     case opcodes::loadState:
-        if (!fitsInt32(value)) {
-            return 0;
+        if (const auto size = int32Argument(value)) {
+            return loadStateBlob(data, *size, index != 0);
         }
-        return loadStateBlob(data, static_cast<std::int32_t>(value), index != 0);
+        return 0;
     case opcodes::unused16:
     case opcodes::unused17:
     case opcodes::unused18:
@@ -289,13 +284,12 @@ std::int32_t EffectBase::blockSizeValue() {
 }
 
 std::int32_t EffectBase::askHostVersion() {
-    const auto answer =
-        static_cast<std::int32_t>(callHost(requests::hostVersion, 0, 0, nullptr, 0.0f));
+    const std::int32_t answer = hostAnswer(callHost(requests::hostVersion, 0, 0, nullptr, 0.0f));
     return answer != 0 ? answer : 1;
 }
 
 std::int32_t EffectBase::askCurrentEffectId() {
-    return static_cast<std::int32_t>(callHost(requests::currentEffectId, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::currentEffectId, 0, 0, nullptr, 0.0f));
 }
 
 void EffectBase::giveHostIdle() {
@@ -303,11 +297,11 @@ void EffectBase::giveHostIdle() {
 }
 
 bool EffectBase::inputIsConnected(std::int32_t input) {
-    return callHost(requests::pinConnected, input, 0, nullptr, 0.0f) == 0;
+    return hostAnswer(callHost(requests::pinConnected, input, 0, nullptr, 0.0f)) == 0;
 }
 
 bool EffectBase::outputIsConnected(std::int32_t output) {
-    return callHost(requests::pinConnected, output, 1, nullptr, 0.0f) == 0;
+    return hostAnswer(callHost(requests::pinConnected, output, 1, nullptr, 0.0f)) == 0;
 }
 
 void EffectBase::formatDecibels(float value, char* text) {

@@ -1,5 +1,6 @@
 #include "effect/ExtendedEffect.h"
 
+#include "effect/HostValue.h"
 #include "effect/Opcodes.h"
 
 namespace {
@@ -12,10 +13,6 @@ HostValue truth(bool value) {
 
 HostValue address(const void* pointer) {
     return reinterpret_cast<HostValue>(pointer);
-}
-
-std::int32_t narrow(HostValue value) {
-    return static_cast<std::int32_t>(value);
 }
 
 bool extendedOpcodeUsesData(std::int32_t opcode) {
@@ -74,7 +71,10 @@ HostValue ExtendedEffect::dispatchExtended(std::int32_t opcode, std::int32_t ind
     case opcodes::programCategories:
         return programCategoryCount();
     case opcodes::programNameAt:
-        return truth(programNameAt(narrow(value), index, text));
+        if (const auto category = int32Argument(value)) {
+            return truth(programNameAt(*category, index, text));
+        }
+        return 0;
     case opcodes::copyProgram:
         return truth(copyCurrentProgramTo(index));
     case opcodes::inputConnection:
@@ -124,13 +124,17 @@ HostValue ExtendedEffect::dispatchExtended(std::int32_t opcode, std::int32_t ind
 
 HostValue ExtendedEffect::dispatchOffline(std::int32_t opcode, std::int32_t index, HostValue value,
                                           void* data) {
+    const auto count = int32Argument(value);
+    if (!count) {
+        return 0;
+    }
     switch (opcode) {
     case opcodes::offlineNotify:
-        return truth(offlineNotification(data, narrow(value), index != 0));
+        return truth(offlineNotification(data, *count, index != 0));
     case opcodes::offlinePrepare:
-        return truth(prepareOffline(data, narrow(value)));
+        return truth(prepareOffline(data, *count));
     case opcodes::offlineRun:
-        return truth(runOffline(data, narrow(value)));
+        return truth(runOffline(data, *count));
     default:
         return 0;
     }
@@ -144,8 +148,11 @@ HostValue ExtendedEffect::dispatchProcessingSetup(std::int32_t opcode, HostValue
     case opcodes::speakerLayout:
         return truth(acceptSpeakerLayout(reinterpret_cast<void*>(value), data));
     case opcodes::blockSizeAndRate:
-        changeBlockSizeAndRate(narrow(value), opt);
-        return 1;
+        if (const auto size = int32Argument(value)) {
+            changeBlockSizeAndRate(*size, opt);
+            return 1;
+        }
+        return 0;
     case opcodes::bypass:
         return truth(changeBypass(value != 0));
     default:
@@ -178,7 +185,10 @@ HostValue ExtendedEffect::dispatchInformationAndView(std::int32_t opcode, std::i
     case opcodes::icon:
         return address(iconHandle());
     case opcodes::moveView:
-        return truth(moveView(index, narrow(value)));
+        if (const auto y = int32Argument(value)) {
+            return truth(moveView(index, *y));
+        }
+        return 0;
     case opcodes::parameterProperties:
         return truth(describeParameter(index, data));
     case opcodes::needsKeys:

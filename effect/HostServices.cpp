@@ -1,17 +1,15 @@
 // The requests an extended effect makes of the host. Each is one callback call with a fixed
-// opcode and argument placement; without a callback each returns 0, false or null.
+// opcode and argument placement; without a callback each returns 0, false or null. Answers read
+// as numbers or as yes/no go through hostAnswer, which reads their low 32 bits.
 #include "effect/ExtendedEffect.h"
 
+#include "effect/HostValue.h"
 #include "effect/Opcodes.h"
 
 namespace {
 
 template <typename T> T* asPointer(HostValue answer) {
     return reinterpret_cast<T*>(answer);
-}
-
-std::int32_t asInt(HostValue answer) {
-    return static_cast<std::int32_t>(answer);
 }
 
 } // namespace
@@ -25,27 +23,27 @@ void* ExtendedEffect::requestTimeInfo(std::int32_t filter) {
 }
 
 std::int32_t ExtendedEffect::requestTempoAt(std::int32_t position) {
-    return asInt(callHost(requests::tempoAt, 0, position, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::tempoAt, 0, position, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestAutomatableCount() {
-    return asInt(callHost(requests::automatableCount, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::automatableCount, 0, 0, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestParameterQuantization() {
-    return asInt(callHost(requests::parameterQuantization, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::parameterQuantization, 0, 0, nullptr, 0.0f));
 }
 
 bool ExtendedEffect::announceIoChange() {
-    return callHost(requests::ioChanged, 0, 0, nullptr, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::ioChanged, 0, 0, nullptr, 0.0f));
 }
 
 bool ExtendedEffect::requestIdleCalls() {
-    return callHost(requests::idleCalls, 0, 0, nullptr, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::idleCalls, 0, 0, nullptr, 0.0f));
 }
 
 bool ExtendedEffect::requestWindowSize(std::int32_t width, std::int32_t height) {
-    return callHost(requests::windowSize, width, height, nullptr, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::windowSize, width, height, nullptr, 0.0f));
 }
 
 // The host may answer by setting the rate through the opcode entry, so read the field afterwards.
@@ -60,11 +58,11 @@ std::int32_t ExtendedEffect::refreshBlockSize() {
 }
 
 std::int32_t ExtendedEffect::requestInputLatency() {
-    return asInt(callHost(requests::inputLatency, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::inputLatency, 0, 0, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestOutputLatency() {
-    return asInt(callHost(requests::outputLatency, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::outputLatency, 0, 0, nullptr, 0.0f));
 }
 
 // The pin number is not part of these requests: hosts answer for the effect as a whole.
@@ -77,36 +75,36 @@ HostRecord* ExtendedEffect::requestNextEffect(std::int32_t) {
 }
 
 std::int32_t ExtendedEffect::requestOutputMode() {
-    return asInt(callHost(requests::outputMode, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::outputMode, 0, 0, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestProcessLevel() {
-    return asInt(callHost(requests::processLevel, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::processLevel, 0, 0, nullptr, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestAutomationState() {
-    return asInt(callHost(requests::automationState, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::automationState, 0, 0, nullptr, 0.0f));
 }
 
 bool ExtendedEffect::requestOfflineRead(void* task, std::int32_t option, bool readSource) {
-    return callHost(requests::offlineRead, readSource ? 1 : 0, option, task, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::offlineRead, readSource ? 1 : 0, option, task, 0.0f));
 }
 
 bool ExtendedEffect::requestOfflineWrite(void* task, std::int32_t option) {
-    return callHost(requests::offlineWrite, 0, option, task, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::offlineWrite, 0, option, task, 0.0f));
 }
 
 bool ExtendedEffect::requestOfflineStart(void* files, std::int32_t fileCount,
                                          std::int32_t newFileCount) {
-    return callHost(requests::offlineStart, newFileCount, fileCount, files, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::offlineStart, newFileCount, fileCount, files, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestOfflinePass() {
-    return callHost(requests::offlinePass, 0, 0, nullptr, 0.0f) != 0 ? 1 : 0;
+    return hostAnsweredYes(callHost(requests::offlinePass, 0, 0, nullptr, 0.0f)) ? 1 : 0;
 }
 
 std::int32_t ExtendedEffect::requestOfflineMetaPass() {
-    return callHost(requests::offlineMetaPass, 0, 0, nullptr, 0.0f) != 0 ? 1 : 0;
+    return hostAnsweredYes(callHost(requests::offlineMetaPass, 0, 0, nullptr, 0.0f)) ? 1 : 0;
 }
 
 void ExtendedEffect::announceOutputRate(float rate) {
@@ -114,20 +112,20 @@ void ExtendedEffect::announceOutputRate(float rate) {
 }
 
 bool ExtendedEffect::requestSpeakerLayout(void* input, void* output) {
-    return callHost(requests::speakerLayout, 0, reinterpret_cast<HostValue>(input), output, 0.0f) !=
-           0;
+    return hostAnsweredYes(
+        callHost(requests::speakerLayout, 0, reinterpret_cast<HostValue>(input), output, 0.0f));
 }
 
 bool ExtendedEffect::requestHostVendor(char* text) {
-    return callHost(requests::hostVendor, 0, 0, text, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::hostVendor, 0, 0, text, 0.0f));
 }
 
 bool ExtendedEffect::requestHostProduct(char* text) {
-    return callHost(requests::hostProduct, 0, 0, text, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::hostProduct, 0, 0, text, 0.0f));
 }
 
 std::int32_t ExtendedEffect::requestHostVendorVersion() {
-    return asInt(callHost(requests::hostVendorVersion, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::hostVendorVersion, 0, 0, nullptr, 0.0f));
 }
 
 HostValue ExtendedEffect::requestHostSpecific(std::int32_t a, HostValue b, void* data, float f) {
@@ -135,11 +133,11 @@ HostValue ExtendedEffect::requestHostSpecific(std::int32_t a, HostValue b, void*
 }
 
 std::int32_t ExtendedEffect::askHostCapability(char* text) {
-    return callHost(requests::hostCapability, 0, 0, text, 0.0f) != 0 ? 1 : 0;
+    return hostAnsweredYes(callHost(requests::hostCapability, 0, 0, text, 0.0f)) ? 1 : 0;
 }
 
 std::int32_t ExtendedEffect::requestHostLanguage() {
-    return asInt(callHost(requests::hostLanguage, 0, 0, nullptr, 0.0f));
+    return hostAnswer(callHost(requests::hostLanguage, 0, 0, nullptr, 0.0f));
 }
 
 void* ExtendedEffect::requestWindow(void* window) {
@@ -147,7 +145,7 @@ void* ExtendedEffect::requestWindow(void* window) {
 }
 
 bool ExtendedEffect::releaseWindow(void* window) {
-    return callHost(requests::closeWindow, 0, 0, window, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::closeWindow, 0, 0, window, 0.0f));
 }
 
 void* ExtendedEffect::requestDirectory() {
@@ -155,5 +153,5 @@ void* ExtendedEffect::requestDirectory() {
 }
 
 bool ExtendedEffect::requestDisplayRefresh() {
-    return callHost(requests::displayRefresh, 0, 0, nullptr, 0.0f) != 0;
+    return hostAnsweredYes(callHost(requests::displayRefresh, 0, 0, nullptr, 0.0f));
 }

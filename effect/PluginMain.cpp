@@ -1,6 +1,7 @@
 // The library's only export, and the hook that learns the module handle when the library loads.
 #include "effect/EffectBase.h"
 #include "effect/EffectFactory.h"
+#include "effect/HostValue.h"
 #include "effect/Module.h"
 #include "effect/Opcodes.h"
 #include "platform/win32.h"
@@ -23,7 +24,8 @@ extern "C" BRISOLEN_EXPORT HostRecord* BRISOLEN_CALL pluginMain(HostCallback cal
         ;
 
 extern "C" HostRecord* BRISOLEN_CALL pluginMain(HostCallback callback) {
-    if (callback == nullptr || callback(nullptr, requests::hostVersion, 0, 0, nullptr, 0.0f) == 0) {
+    if (callback == nullptr ||
+        hostAnswer(callback(nullptr, requests::hostVersion, 0, 0, nullptr, 0.0f)) == 0) {
         return nullptr;
     }
     EffectBase* effect = createEffect(callback);

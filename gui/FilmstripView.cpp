@@ -74,16 +74,24 @@ FrameAnimation::~FrameAnimation() {
     ResourceBitmap::releaseIfSet(bitmap);
 }
 
-int FrameAnimation::frameOffset() const {
+// The value is the source row inside the strip, used as it is: a value between two frames draws
+// from that row. It is only held inside the strip, so that drawing never reads above its first row
+// or past its last frame (a value of 35 in a strip of four frames 10 high draws from row 30).
+int FrameAnimation::sourceRow() const {
     if (imageHeight <= 0 || imageCount <= 0) {
         return 0;
     }
     const int lastFrame = stripHeight - imageHeight;
-    const int offset = tracking::truncated(value);
-    if (offset <= 0) {
+    const int row = tracking::truncated(value);
+    if (row <= 0) {
         return 0;
     }
-    return offset >= lastFrame ? lastFrame : offset / imageHeight * imageHeight;
+    return row < lastFrame ? row : lastFrame;
+}
+
+// The offset of the whole frame the value lies in, which the stepping starts from.
+int FrameAnimation::frameOffset() const {
+    return imageHeight > 0 ? sourceRow() / imageHeight * imageHeight : 0;
 }
 
 // Only a running animation draws; the last frame drawn stays until something covers it.
@@ -91,7 +99,7 @@ void FrameAnimation::draw(Canvas* canvas) {
     if (!running) {
         return;
     }
-    paintIfSet(bitmap, canvas, bounds, Point(bitmapOffset.h, frameOffset() + bitmapOffset.v));
+    paintIfSet(bitmap, canvas, bounds, Point(bitmapOffset.h, sourceRow() + bitmapOffset.v));
     drawnValue = value;
 }
 

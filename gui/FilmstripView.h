@@ -58,7 +58,7 @@ public:
     bool isRunning() const { return running; }
 
 protected:
-    // The offset of the whole frame the value lies in, inside the strip.
+    int sourceRow() const;
     int frameOffset() const;
 
     ResourceBitmap* bitmap;

@@ -24,6 +24,9 @@ std::uint32_t GuiEditor::getTicks() {
 }
 
 std::int32_t GuiEditor::queryRect(EditorRect** rectOut) {
+    if (rectOut == nullptr) {
+        return 0;
+    }
     *rectOut = &rect;
     return 1;
 }

@@ -3,6 +3,16 @@
 #include "gui/ControlTracking.h"
 #include "gui/ResourceBitmap.h"
 
+namespace {
+
+// The part of the bar that level covers, snapped to the nearest whole segment.
+float wholeSegments(int segments, float level) {
+    const int count = tracking::truncated(segments * level + 0.5f);
+    return static_cast<float>(count) / static_cast<float>(segments);
+}
+
+} // namespace
+
 LevelMeter::LevelMeter(const Rect& size, ResourceBitmap* onBitmap, ResourceBitmap* offBitmap,
                        int ledCount, int style)
     : ValueControl(size, nullptr, 0), onBitmap(onBitmap), offBitmap(offBitmap), ledCount(ledCount),
@@ -39,20 +49,17 @@ void LevelMeter::draw(Canvas* canvas) {
         value = floor;
     }
     drawnValue = value;
-    // Without segments there is nothing to light.
-    const int segments = ledCount > 0 ? ledCount : 1;
+    // Without segments there is nothing to light: the whole bar shows dark.
     Point darkSource(0, 0);
     Point litSource(0, 0);
     if ((style & styleHorizontal) != 0) {
-        const int lit = tracking::truncated(segments * value + 0.5f);
-        const float fraction = static_cast<float>(lit) / static_cast<float>(segments);
+        const float fraction = ledCount > 0 ? wholeSegments(ledCount, value) : 0.0f;
         const int w = tracking::truncated(onBitmap->getWidth() * fraction);
         darkSource.h = w;
         unlitRect.left = bounds.left + w;
         litRect.right = bounds.left + w;
     } else {
-        const int dark = tracking::truncated(segments * (getMaximum() - value) + 0.5f);
-        const float fraction = static_cast<float>(dark) / static_cast<float>(segments);
+        const float fraction = ledCount > 0 ? wholeSegments(ledCount, getMaximum() - value) : 1.0f;
         const int h = tracking::truncated(onBitmap->getHeight() * fraction);
         litSource.v = h;
         unlitRect.bottom = bounds.top + h;

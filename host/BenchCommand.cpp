@@ -1,5 +1,7 @@
 #include "host/Commands.h"
 #include "host/DemoSignal.h"
+#include "host/ExitGuard.h"
+#include "host/ParameterSettings.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/PluginProcessor.h"
@@ -51,9 +53,19 @@ std::string report(const char* entry, const Measurement& measurement) {
 }
 
 void benchEntry(std::ostream& out, PluginInstance& plugin, ProcessingEntry entry,
-                const BenchOptions& options, const std::vector<float>& material) {
+                const BenchOptions& options) {
     PluginProcessor processor(plugin, entry, options.blockSize);
-    processor.fillInputs(material.data(), options.blockSize);
+    // Every input gets the same music-like material, as an N-channel recording would give it.
+    const std::int32_t channels = processor.inputCount();
+    std::vector<float> material(std::max<std::size_t>(
+        1, static_cast<std::size_t>(channels) * static_cast<std::size_t>(options.blockSize)));
+    DemoSignal(benchRate, static_cast<double>(options.blockSize) / benchRate, 1)
+        .read(material.data(), options.blockSize);
+    for (std::int32_t frame = options.blockSize - 1; frame >= 0 && channels > 0; --frame) {
+        std::fill_n(material.begin() + static_cast<std::ptrdiff_t>(frame) * channels, channels,
+                    material[static_cast<std::size_t>(frame)]);
+    }
+    processor.fillInputs(material.data(), channels, options.blockSize);
     const char* name = entry == ProcessingEntry::overwrite ? "overwrite" : "accumulate";
     out << report(name, measure(processor, options.seconds)) << '\n';
 }
@@ -63,22 +75,21 @@ void benchEntry(std::ostream& out, PluginInstance& plugin, ProcessingEntry entry
 void runBench(const BenchOptions& options, std::ostream& out) {
     const PluginLibrary library(options.plugin);
     PluginInstance plugin(library);
-    plugin.requireStereo();
-
-    std::vector<float> material(2 * static_cast<std::size_t>(options.blockSize));
-    DemoSignal(benchRate, static_cast<double>(options.blockSize) / benchRate)
-        .read(material.data(), options.blockSize);
+    plugin.requireProcessing();
+    applyParameters(plugin, options.parameters);
 
     out << "block " << options.blockSize << " frames, " << options.seconds
-        << " s per entry, sample rate " << benchRate << " Hz\n";
+        << " s per entry, sample rate " << benchRate << " Hz, " << plugin.record().inputCount
+        << " input(s), " << plugin.record().outputCount << " output(s)\n";
+    const exitguard::Phase phase("processing");
     plugin.startAudio(benchRate, options.blockSize);
     if (plugin.offersOverwrite()) {
-        benchEntry(out, plugin, ProcessingEntry::overwrite, options, material);
+        benchEntry(out, plugin, ProcessingEntry::overwrite, options);
     } else {
         out << "overwrite   not offered\n";
     }
     if (plugin.hasAccumulate()) {
-        benchEntry(out, plugin, ProcessingEntry::accumulate, options, material);
+        benchEntry(out, plugin, ProcessingEntry::accumulate, options);
     } else {
         out << "accumulate  not offered\n";
     }

@@ -3,6 +3,8 @@
 #include "host/HostError.h"
 #include "host/SoundFormat.h"
 
+#include "BrisolenVersion.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,10 @@ namespace {
 constexpr double maxBenchSeconds = 600.0;
 constexpr std::int64_t maxIdleCalls = 1000;
 constexpr std::int64_t maxRepeat = 1000;
+constexpr std::int64_t maxJobs = 256;
+constexpr double maxTailSeconds = 3600.0;
+// Far more than any plug-in has; a list beyond it is a typing error.
+constexpr std::int64_t maxOutputIndex = 4096;
 
 // Splits the words after the command into options (with their values) and positional operands.
 class ArgumentReader {
@@ -133,6 +139,36 @@ double parseSeconds(const std::string& text) {
     return *value;
 }
 
+double parseTail(const std::string& text) {
+    const auto value = realNumber(text);
+    if (!value || *value < 0.0 || *value > maxTailSeconds) {
+        throw HostError("--tail " + text + ": expected a number of seconds from 0 to " +
+                        std::to_string(static_cast<int>(maxTailSeconds)));
+    }
+    return *value;
+}
+
+// "1,2,4": outputs as the user counts them, from 1; kept from 0 as the plug-in counts them.
+std::vector<std::int32_t> parseOutputs(const std::string& text) {
+    std::vector<std::int32_t> outputs;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma - start);
+        const auto number = wholeNumber(item);
+        if (!number || *number < 1 || *number > maxOutputIndex) {
+            throw HostError("--outputs " + text +
+                            ": expected output numbers from 1, separated by "
+                            "commas, for example 1,2");
+        }
+        outputs.push_back(static_cast<std::int32_t>(*number - 1));
+        if (comma == std::string::npos) {
+            return outputs;
+        }
+        start = comma + 1;
+    }
+}
+
 int parseContainer(const std::string& text) {
     const auto container = containerFromName(text);
     if (!container) {
@@ -200,6 +236,13 @@ ProcessOptions parseProcess(ArgumentReader& reader, bool& verbose) {
             options.container = parseContainer(reader.valueOf(word));
         } else if (word == "--subtype") {
             options.encoding = parseEncoding(reader.valueOf(word));
+        } else if (word == "--outputs") {
+            options.outputs = parseOutputs(reader.valueOf(word));
+        } else if (word == "--keep-latency") {
+            reader.refuseAttachedValue(word);
+            options.keepLatency = true;
+        } else if (word == "--tail") {
+            options.tailSeconds = parseTail(reader.valueOf(word));
         } else {
             return false;
         }
@@ -219,7 +262,9 @@ ProcessOptions parseProcess(ArgumentReader& reader, bool& verbose) {
 BenchOptions parseBench(ArgumentReader& reader, bool& verbose) {
     BenchOptions options;
     const auto operands = readArguments(reader, "bench", verbose, [&](const std::string& word) {
-        if (word == "--block") {
+        if (word == "--param") {
+            options.parameters.push_back(parseParameter(reader.valueOf(word)));
+        } else if (word == "--block") {
             options.blockSize = parseBlockSize(reader.valueOf(word));
         } else if (word == "--seconds") {
             options.seconds = parseSeconds(reader.valueOf(word));
@@ -295,6 +340,15 @@ std::int32_t parseRepeat(const std::string& text) {
     return static_cast<std::int32_t>(*value);
 }
 
+std::int32_t parseJobs(const std::string& text) {
+    const auto value = wholeNumber(text);
+    if (!value || *value < 1 || *value > maxJobs) {
+        throw HostError("--jobs " + text + ": expected a whole number from 1 to " +
+                        std::to_string(maxJobs));
+    }
+    return static_cast<std::int32_t>(*value);
+}
+
 ValidateOptions parseValidate(ArgumentReader& reader, bool& verbose) {
     ValidateOptions options;
     const auto operands = readArguments(reader, "validate", verbose, [&](const std::string& word) {
@@ -304,6 +358,11 @@ ValidateOptions parseValidate(ArgumentReader& reader, bool& verbose) {
             options.repeat = parseRepeat(reader.valueOf(word));
         } else if (word == "--only") {
             options.only.push_back(reader.valueOf(word));
+        } else if (word == "--strict") {
+            reader.refuseAttachedValue(word);
+            options.strict = true;
+        } else if (word == "--jobs") {
+            options.jobs = parseJobs(reader.valueOf(word));
         } else {
             return false;
         }
@@ -336,8 +395,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         result.command = HelpRequest{};
         return result;
     }
-    const std::string& command = arguments[0];
-    ArgumentReader reader(arguments, 1);
+    // Common options may come before the command word as well as after it.
+    std::size_t position = 0;
+    while (position < arguments.size() &&
+           (arguments[position] == "-v" || arguments[position] == "--verbose")) {
+        result.verbose = true;
+        ++position;
+    }
+    if (position == arguments.size()) {
+        throw UsageError("no command given");
+    }
+    const std::string& command = arguments[position];
+    if (command == "--version") {
+        if (arguments.size() > position + 1) {
+            throw UsageError("--version takes no arguments");
+        }
+        result.command = VersionRequest{};
+        return result;
+    }
+    ArgumentReader reader(arguments, position + 1);
     if (command == "info") {
         result.command = parseInfo(reader, result.verbose);
     } else if (command == "process") {
@@ -360,17 +436,24 @@ std::string usageText() {
     return R"(Usage:
   brisolen-host info PLUGIN
   brisolen-host process PLUGIN [IN] OUT [options]
-  brisolen-host bench PLUGIN [--block N] [--seconds S]
+  brisolen-host bench PLUGIN [--param INDEX=VALUE]... [--block N] [--seconds S]
   brisolen-host editor PLUGIN OUT.png [--param INDEX=VALUE]... [--idle N] [--x11]
   brisolen-host editor PLUGIN --show [--param INDEX=VALUE]...
-  brisolen-host validate PLUGIN [--seed N] [--repeat N] [--only NAME]...
+  brisolen-host validate PLUGIN [--seed N] [--repeat N] [--only NAME]... [--strict]
+                         [--jobs N]
   brisolen-host --help
+  brisolen-host --version
+
+PLUGIN is a library of the plug-in interface; its entry is the exported function main or,
+when it has none, an exported function whose name ends in PluginMain.
 
 Commands:
   info      show the plug-in's record, identity, parameters and programs
-  process   run a stereo sound file (WAV, AIFF or FLAC) through the plug-in into OUT;
-            without IN, a 4-second stereo demo signal at 48000 Hz is processed
-  bench     measure the processing speed of the plug-in's entries
+  process   run a sound file (WAV, AIFF or FLAC) through the plug-in into OUT; the file's
+            channels feed the plug-in's inputs in order (inputs beyond them get silence)
+            and OUT gets every output; without IN, a 4-second demo signal at 48000 Hz
+            (stereo, or mono for a one-input plug-in) is processed
+  bench     measure the processing speed of the plug-in's entries, every input fed
   editor    open the plug-in's editor in a window of our own, let it draw, and save its
             picture as a PNG file; with --show, open it in a real window on the X server
             and work it until the window is closed or Ctrl+C
@@ -386,8 +469,15 @@ Options of process:
                         (default: that of IN, or the extension of OUT)
   --subtype S           output samples: pcm16, pcm24, pcm32 or float (default: those of IN,
                         float for the demo signal, pcm24 for FLAC)
+  --outputs LIST        write only these plug-in outputs, counted from 1, for example 1,2
+  --keep-latency        keep the delay the plug-in reports; by default its first frames
+                        are dropped and as many frames of silence fed at the end, so the
+                        output lines up with the input and has its length
+  --tail S              process S seconds of silence after the input, for effects that
+                        decay (reverbs, delays); the output is that much longer
 
 Options of bench:
+  --param INDEX=VALUE   set a parameter (normalised 0..1) before measuring; repeatable
   --block N             frames per processing call (default 512)
   --seconds S           time spent measuring each entry (default 1)
 
@@ -406,11 +496,23 @@ Options of validate:
   --repeat N            run the battery N times, 1 to 1000 (default 1)
   --only NAME           run only the checks named NAME or starting with it, for example
                         texts or processing.in-place; repeatable
+  --strict              also run the checks of calls no host makes (blocks beyond the
+                        announced size, null channel arrays, size changes while audio runs);
+                        their lines are marked (strict)
+  --jobs N              run N checks at once, each in its own process (default: the number
+                        of processors)
 
-Common options:
+Common options (before or after the command word):
   -v, --verbose         report every request the plug-in sends to the host
   -h, --help            show this text
+  --version             show the host's version
 
 Exit status: 0 on success, 1 on bad input or a failing plug-in, 2 on a command-line error.
+A plug-in that crashes or ends the process is reported in one line, with exit status 1, and
+leaves no partial output file.
 )";
+}
+
+std::string versionText() {
+    return std::string("brisolen-host ") + BRISOLEN_VERSION + "\n";
 }

@@ -14,6 +14,8 @@ struct ParameterSetting {
 
 struct HelpRequest {};
 
+struct VersionRequest {};
+
 struct InfoOptions {
     std::string plugin;
 };
@@ -27,10 +29,17 @@ struct ProcessOptions {
     bool accumulate = false;
     std::optional<int> container;
     std::optional<int> encoding;
+    // The plug-in outputs written to the file, counted from 0; every output when empty.
+    std::vector<std::int32_t> outputs;
+    // Off: the plug-in's reported latency is removed, so output and input line up.
+    bool keepLatency = false;
+    // Silence processed after the input, for effects that decay.
+    double tailSeconds = 0.0;
 };
 
 struct BenchOptions {
     std::string plugin;
+    std::vector<ParameterSetting> parameters;
     std::int32_t blockSize = 512;
     double seconds = 1.0;
 };
@@ -49,10 +58,12 @@ struct ValidateOptions {
     std::optional<std::uint64_t> seed; // a fresh one when absent
     std::int32_t repeat = 1;
     std::vector<std::string> only; // check names or name prefixes; every check when empty
+    bool strict = false;           // also the checks of calls no host makes
+    std::int32_t jobs = 0;         // checks run at once; the number of processors when 0
 };
 
-using Command = std::variant<HelpRequest, InfoOptions, ProcessOptions, BenchOptions, EditorOptions,
-                             ValidateOptions>;
+using Command = std::variant<HelpRequest, VersionRequest, InfoOptions, ProcessOptions, BenchOptions,
+                             EditorOptions, ValidateOptions>;
 
 struct CommandLine {
     Command command;
@@ -66,3 +77,6 @@ constexpr std::int32_t maxBlockSize = 1048576;
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
+
+// "brisolen-host VERSION", the project version the host was built as.
+std::string versionText();

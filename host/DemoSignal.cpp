@@ -22,8 +22,9 @@ double tone(double hz, double seconds) {
 
 } // namespace
 
-DemoSignal::DemoSignal(double sampleRate, double seconds)
-    : rate(sampleRate), frameCount(static_cast<std::int64_t>(std::llround(sampleRate * seconds))) {}
+DemoSignal::DemoSignal(double sampleRate, double seconds, int channels)
+    : rate(sampleRate), frameCount(static_cast<std::int64_t>(std::llround(sampleRate * seconds))),
+      channelCount(std::clamp(channels, 0, 2)) {}
 
 float DemoSignal::nextNoise() {
     // A fixed linear congruential sequence: the demo file is the same on every run.
@@ -41,10 +42,16 @@ std::int64_t DemoSignal::read(float* interleaved, std::int64_t count) {
         const double centre = centreLevel * tone(centreHz, t);
         const double left = leftLevel * tone(leftHz, t);
         const double opposite = oppositeLevel * tone(oppositeHz, t);
-        interleaved[2 * i] =
+        const auto leftSample =
             static_cast<float>(fade * (centre + left + opposite + noiseLevel * nextNoise()));
-        interleaved[2 * i + 1] =
+        const auto rightSample =
             static_cast<float>(fade * (centre - opposite + noiseLevel * nextNoise()));
+        if (channelCount == 2) {
+            interleaved[2 * i] = leftSample;
+            interleaved[2 * i + 1] = rightSample;
+        } else if (channelCount == 1) {
+            interleaved[i] = 0.5f * (leftSample + rightSample);
+        }
     }
     return std::max<std::int64_t>(available, 0);
 }

@@ -1,8 +1,11 @@
 // Opens the plug-in's editor in a window of our Win32 layer, as a host opens it in its own
-// window, lets it draw and idle, and saves what it shows; or opens it in a real window on the X
-// server, to be worked by hand or to save what the server shows.
+// window, lets it draw and idle, and saves what it shows. Only a library that carries the layer
+// can draw into such a window; any other one is refused before its editor sees a handle. With
+// --show or --x11 the editor opens in a real window on the X server instead, as Linux hosts give
+// it, which any library of the interface can draw into.
 #include "effect/EditorBase.h"
 #include "host/Commands.h"
+#include "host/ExitGuard.h"
 #include "host/HostError.h"
 #include "host/OutputFile.h"
 #include "host/PluginInstance.h"
@@ -22,16 +25,26 @@
 
 namespace {
 
+struct EditorSize {
+    int width = 0;
+    int height = 0;
+};
+
 // The editor's window inside a top-level window of ours, closed again on every path out.
 class OpenEditor {
 public:
-    OpenEditor(PluginInstance& plugin, int width, int height)
-        : plugin(plugin), window(layerdriver::createHostWindow(0, 0, width, height)) {
+    OpenEditor(PluginInstance& plugin, EditorSize size)
+        : plugin(plugin), window(layerdriver::createHostWindow(0, 0, size.width, size.height)) {
         if (window == nullptr) {
-            throw HostError("could not create a " + std::to_string(width) + "x" +
-                            std::to_string(height) + " window for the editor");
+            throw HostError("could not create a " + std::to_string(size.width) + "x" +
+                            std::to_string(size.height) + " window for the editor");
         }
         plugin.send(opcodes::editorOpen, 0, 0, window);
+        layerdriver::pumpMessages();
+    }
+
+    void resize(EditorSize size) {
+        SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
         layerdriver::pumpMessages();
     }
     OpenEditor(const OpenEditor&) = delete;
@@ -53,16 +66,47 @@ private:
     HWND window;
 };
 
-EditorRect editorRectangle(PluginInstance& plugin, const std::string& path) {
+// The kinds of window the host can give an editor. A library carrying our layer draws into the
+// layer's windows; any other library draws with a toolkit of the display system and needs one of
+// its windows, which the host has none of.
+enum class EditorWindow { layer, unavailable };
+
+EditorWindow windowFor(const PluginLibrary& library) {
+    return library.carriesWindowLayer() ? EditorWindow::layer : EditorWindow::unavailable;
+}
+
+void requireEditor(const PluginInstance& plugin, const PluginLibrary& library) {
     if ((plugin.record().capabilityFlags & flagEditor) == 0) {
-        throw HostError(path + " has no editor");
+        throw HostError(library.path() + " has no editor");
     }
+    if (windowFor(library) == EditorWindow::unavailable) {
+        // Handing it a handle of the layer would make it fail inside its own toolkit, which may
+        // end the process.
+        throw HostError("cannot open the editor of " + library.path() +
+                        ": it does not draw through the host's window layer and needs a window " +
+                        "of the display system, which this host cannot give it");
+    }
+}
+
+// Larger than any screen a host would give an editor.
+constexpr int maxEditorSide = 16384;
+// The window an editor opens in when it tells its size only once open, as hosts accept.
+constexpr int provisionalWidth = 640;
+constexpr int provisionalHeight = 480;
+
+// The editor's size, when the plug-in gives a usable one.
+std::optional<EditorSize> editorSize(PluginInstance& plugin) {
     EditorRect* rect = nullptr;
     plugin.send(opcodes::editorRect, 0, 0, &rect);
-    if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) {
-        throw HostError(path + " gave no usable editor rectangle");
+    if (rect == nullptr) {
+        return std::nullopt;
     }
-    return *rect;
+    const EditorSize size{rect->right - rect->left, rect->bottom - rect->top};
+    if (size.width <= 0 || size.height <= 0 || size.width > maxEditorSide ||
+        size.height > maxEditorSide) {
+        return std::nullopt;
+    }
+    return size;
 }
 
 constexpr auto showIdlePeriod = std::chrono::microseconds(1000000 / 30);
@@ -153,6 +197,32 @@ layerdriver::Image pictureFromServer(PluginInstance& plugin, const EditorOptions
     return picture;
 }
 
+// The editor in a real window on the X server: shown until the user closes it, or its picture as
+// the server shows it.
+void showOnServer(PluginInstance& plugin, const EditorOptions& options, std::ostream& out) {
+    if ((plugin.record().capabilityFlags & flagEditor) == 0) {
+        throw HostError(options.plugin + " has no editor");
+    }
+    const exitguard::Phase phase("showing its editor");
+    const std::optional<EditorSize> size = editorSize(plugin);
+    if (!size) {
+        throw HostError(options.plugin + " gave no usable editor rectangle");
+    }
+    if (options.show) {
+        showEditor(plugin, options, size->width, size->height, out);
+        return;
+    }
+    OutputFile output(options.output);
+    const layerdriver::Image picture =
+        pictureFromServer(plugin, options, size->width, size->height);
+    if (!layerdriver::writePng(picture, output.temporary())) {
+        throw HostError("could not write " + options.output);
+    }
+    output.commit();
+    out << "editor " << size->width << "x" << size->height << " on the X server after "
+        << options.idleCalls << " idle call(s): " << options.output << '\n';
+}
+
 } // namespace
 
 void runEditor(const EditorOptions& options, std::ostream& out) {
@@ -164,21 +234,25 @@ void runEditor(const EditorOptions& options, std::ostream& out) {
                             std::to_string(plugin.parameterCount()) + " parameter(s)");
         }
     }
-    const EditorRect rect = editorRectangle(plugin, options.plugin);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (options.show) {
-        showEditor(plugin, options, width, height, out);
+    if (options.show || options.x11) {
+        showOnServer(plugin, options, out);
         return;
     }
+    requireEditor(plugin, library);
+    const exitguard::Phase phase("showing its editor");
+    std::optional<EditorSize> size = editorSize(plugin);
     OutputFile output(options.output);
-    if (options.x11) {
-        const layerdriver::Image picture = pictureFromServer(plugin, options, width, height);
-        if (!layerdriver::writePng(picture, output.temporary())) {
-            throw HostError("could not write " + options.output);
+    {
+        OpenEditor editor(plugin, size.value_or(EditorSize{provisionalWidth, provisionalHeight}));
+        if (!size) {
+            size = editorSize(plugin);
+            if (!size) {
+                throw HostError(options.plugin +
+                                " gave no usable editor rectangle, not even once its editor was "
+                                "open");
+            }
+            editor.resize(*size);
         }
-    } else {
-        OpenEditor editor(plugin, width, height);
         for (const ParameterSetting& setting : options.parameters) {
             plugin.changeParameter(setting.index, setting.value);
         }
@@ -191,6 +265,6 @@ void runEditor(const EditorOptions& options, std::ostream& out) {
         }
     }
     output.commit();
-    out << "editor " << width << "x" << height << (options.x11 ? " on the X server" : "")
-        << " after " << options.idleCalls << " idle call(s): " << options.output << '\n';
+    out << "editor " << size->width << "x" << size->height << " after " << options.idleCalls
+        << " idle call(s): " << options.output << '\n';
 }

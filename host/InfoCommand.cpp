@@ -1,4 +1,5 @@
 #include "host/Commands.h"
+#include "host/ExitGuard.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 
@@ -75,6 +76,7 @@ void printField(std::ostream& out, const char* name, const std::string& value) {
 
 void printRecord(std::ostream& out, const PluginLibrary& library, const HostRecord& record) {
     printField(out, "library", library.path());
+    printField(out, "entry", library.entryName());
     printField(out, "signature", hex(record.signature));
     printField(out, "effect id", hex(record.effectId) + " " + fourCharacters(record.effectId));
     printField(out, "effect version", std::to_string(record.effectVersion));
@@ -146,6 +148,7 @@ void printPrograms(std::ostream& out, PluginInstance& plugin) {
 void runInfo(const InfoOptions& options, std::ostream& out) {
     const PluginLibrary library(options.plugin);
     PluginInstance plugin(library);
+    const exitguard::Phase phase("describing itself");
     printRecord(out, library, plugin.record());
     printIdentity(out, plugin);
     printParameters(out, plugin);

@@ -1,10 +1,9 @@
 #include "host/OutputFile.h"
 
+#include "host/ExitGuard.h"
 #include "host/HostError.h"
 
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,43 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The temporary file a fatal signal must remove. Only a fixed buffer can be read safely inside a
-// signal handler.
-std::array<char, 4096> pendingTemporary{};
-volatile std::sig_atomic_t havePendingTemporary = 0;
-
-constexpr std::array fatalSignals{SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
-
-extern "C" void removePendingTemporary(int signalNumber) {
-    if (havePendingTemporary != 0) {
-        unlink(pendingTemporary.data());
-    }
-    // The handler was installed to run once; the default action now ends the program.
-    std::raise(signalNumber);
-}
-
-void watchFatalSignals() {
-    struct sigaction action {};
-    action.sa_handler = removePendingTemporary;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int signalNumber : fatalSignals) {
-        sigaction(signalNumber, &action, nullptr);
-    }
-}
-
-void rememberTemporary(const std::string& path) {
-    if (path.size() < pendingTemporary.size()) {
-        std::memcpy(pendingTemporary.data(), path.c_str(), path.size() + 1);
-        havePendingTemporary = 1;
-        watchFatalSignals();
-    }
-}
-
-void forgetTemporary() {
-    havePendingTemporary = 0;
-}
 
 std::string systemError() {
     return std::strerror(errno);
@@ -86,7 +48,7 @@ OutputFile::OutputFile(const std::string& path) : targetPath(path) {
         throw HostError("cannot write " + path + ": " + systemError());
     }
     temporaryPath = name.data();
-    rememberTemporary(temporaryPath);
+    exitguard::setPendingFile(temporaryPath);
     applyUsualPermissions(fd);
 }
 
@@ -110,7 +72,7 @@ void OutputFile::commit() {
         throw HostError("cannot write " + targetPath + ": " + reason);
     }
     temporaryPath.clear();
-    forgetTemporary();
+    exitguard::clearPendingFile();
 }
 
 void OutputFile::discard() {
@@ -121,6 +83,6 @@ void OutputFile::discard() {
     if (!temporaryPath.empty()) {
         unlink(temporaryPath.c_str());
         temporaryPath.clear();
-        forgetTemporary();
+        exitguard::clearPendingFile();
     }
 }

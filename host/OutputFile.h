@@ -1,7 +1,7 @@
 // A file that appears under its final name only when it is complete. The data goes into a
 // temporary file in the target's directory, which commit() renames over the target; until then
 // an existing target stays untouched, and the temporary is removed on any failure, including a
-// fatal signal.
+// fatal signal or a plug-in calling exit() (see ExitGuard).
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "host/PluginInstance.h"
 
+#include "host/ExitGuard.h"
 #include "host/HostError.h"
 #include "host/PluginLibrary.h"
 #include "host/RequestHandler.h"
@@ -18,7 +19,11 @@ std::string hex(std::int32_t value) {
 }
 
 HostRecord* createRecord(const PluginLibrary& library) {
-    HostRecord* record = library.mainEntry()(&RequestHandler::answerRequest);
+    HostRecord* record = nullptr;
+    {
+        const exitguard::InsidePlugin inside;
+        record = library.mainEntry()(&RequestHandler::answerRequest);
+    }
     if (record == nullptr) {
         throw HostError("the main function of " + library.path() + " returned no record");
     }
@@ -36,17 +41,22 @@ HostRecord* createRecord(const PluginLibrary& library) {
 
 } // namespace
 
-PluginInstance::PluginInstance(const PluginLibrary& library) : hostRecord(createRecord(library)) {
+PluginInstance::PluginInstance(const PluginLibrary& library) {
+    const exitguard::Phase phase("starting");
+    hostRecord = createRecord(library);
     send(opcodes::open);
 }
 
 PluginInstance::~PluginInstance() {
+    const exitguard::Phase phase("closing");
     stopAudio();
+    const exitguard::InsidePlugin inside;
     hostRecord->opcodeEntry(hostRecord, opcodes::close, 0, 0, nullptr, 0.0f);
 }
 
 HostValue PluginInstance::send(std::int32_t opcode, std::int32_t index, HostValue value, void* data,
                                float opt) {
+    const exitguard::InsidePlugin inside;
     return hostRecord->opcodeEntry(hostRecord, opcode, index, value, data, opt);
 }
 
@@ -88,27 +98,26 @@ std::int32_t PluginInstance::programCount() const {
 }
 
 void PluginInstance::changeParameter(std::int32_t index, float value) {
+    const exitguard::InsidePlugin inside;
     hostRecord->changeParameterEntry(hostRecord, index, value);
 }
 
 float PluginInstance::parameterValue(std::int32_t index) {
+    const exitguard::InsidePlugin inside;
     return hostRecord->parameterValueEntry(hostRecord, index);
 }
 
 void PluginInstance::processOverwrite(float** inputs, float** outputs, std::int32_t frames) {
+    const exitguard::InsidePlugin inside;
     hostRecord->overwriteEntry(hostRecord, inputs, outputs, frames);
 }
 
 void PluginInstance::processAccumulate(float** inputs, float** outputs, std::int32_t frames) {
+    const exitguard::InsidePlugin inside;
     hostRecord->accumulateEntry(hostRecord, inputs, outputs, frames);
 }
 
-void PluginInstance::requireStereo() const {
-    if (hostRecord->inputCount < 2 || hostRecord->outputCount < 2) {
-        throw HostError("the plug-in has " + std::to_string(hostRecord->inputCount) +
-                        " input(s) and " + std::to_string(hostRecord->outputCount) +
-                        " output(s); a stereo effect needs at least 2 of each");
-    }
+void PluginInstance::requireProcessing() const {
     if (hostRecord->accumulateEntry == nullptr && !offersOverwrite()) {
         throw HostError("the plug-in offers no processing entry");
     }

@@ -47,8 +47,8 @@ public:
     void processOverwrite(float** inputs, float** outputs, std::int32_t frames);
     void processAccumulate(float** inputs, float** outputs, std::int32_t frames);
 
-    // Throws HostError unless the plug-in has at least two inputs and two outputs.
-    void requireStereo() const;
+    // Throws HostError unless the plug-in offers a processing entry.
+    void requireProcessing() const;
 
 private:
     HostRecord* hostRecord = nullptr;

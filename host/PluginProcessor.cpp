@@ -44,20 +44,23 @@ ProcessingEntry chooseEntry(const PluginInstance& instance, bool accumulateReque
 PluginProcessor::PluginProcessor(PluginInstance& instance, ProcessingEntry entry,
                                  std::int32_t blockSize)
     : plugin(instance), processingEntry(entry), maxFrames(blockSize) {
-    // Every pin the plug-in declares gets a buffer, so it never reads or writes past ours; the
-    // host feeds and keeps only the first two.
     allocate(inputChannels, inputPointers, channelCount(instance.record().inputCount, "inputs"),
              blockSize);
     allocate(outputChannels, outputPointers, channelCount(instance.record().outputCount, "outputs"),
              blockSize);
 }
 
-void PluginProcessor::fillInputs(const float* interleavedStereo, std::int32_t frames) {
-    float* left = inputPointers[0];
-    float* right = inputPointers[1];
-    for (std::int32_t frame = 0; frame < frames; ++frame) {
-        left[frame] = interleavedStereo[2 * frame];
-        right[frame] = interleavedStereo[2 * frame + 1];
+void PluginProcessor::fillInputs(const float* interleaved, std::int32_t channels,
+                                 std::int32_t frames) {
+    for (std::int32_t channel = 0; channel < inputCount(); ++channel) {
+        float* target = inputPointers[static_cast<std::size_t>(channel)];
+        if (channel >= channels) {
+            std::fill(target, target + frames, 0.0f);
+            continue;
+        }
+        for (std::int32_t frame = 0; frame < frames; ++frame) {
+            target[frame] = interleaved[static_cast<std::size_t>(frame) * channels + channel];
+        }
     }
 }
 
@@ -73,13 +76,15 @@ void PluginProcessor::processChannels(std::int32_t frames) {
     plugin.processAccumulate(inputPointers.data(), outputPointers.data(), frames);
 }
 
-void PluginProcessor::process(const float* input, float* output, std::int32_t frames) {
-    fillInputs(input, frames);
+void PluginProcessor::process(const float* input, std::int32_t channels, float* output,
+                              const std::vector<std::int32_t>& outputs, std::int32_t frames) {
+    fillInputs(input, channels, frames);
     processChannels(frames);
-    const float* left = outputPointers[0];
-    const float* right = outputPointers[1];
-    for (std::int32_t frame = 0; frame < frames; ++frame) {
-        output[2 * frame] = left[frame];
-        output[2 * frame + 1] = right[frame];
+    const std::size_t stride = outputs.size();
+    for (std::size_t slot = 0; slot < stride; ++slot) {
+        const float* source = outputPointers[static_cast<std::size_t>(outputs[slot])];
+        for (std::int32_t frame = 0; frame < frames; ++frame) {
+            output[static_cast<std::size_t>(frame) * stride + slot] = source[frame];
+        }
     }
 }

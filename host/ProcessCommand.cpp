@@ -1,7 +1,9 @@
 #include "host/Commands.h"
 #include "host/DemoSignal.h"
+#include "host/ExitGuard.h"
 #include "host/HostError.h"
 #include "host/OutputFile.h"
+#include "host/ParameterSettings.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "host/PluginProcessor.h"
@@ -11,7 +13,11 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -29,6 +35,13 @@ int chooseContainer(const ProcessOptions& options, const SoundFileReader* input)
         return *options.container;
     }
     const auto fromName = containerFromPath(options.output);
+    const std::string extension = std::filesystem::path(options.output).extension().string();
+    // Sound data under the name of a format the host cannot write would mislead whoever opens it.
+    if (!fromName && !extension.empty()) {
+        throw HostError("cannot write " + options.output + ": the host writes WAV, AIFF and FLAC " +
+                        "files, not " + extension +
+                        "; rename it or add --format wav, aiff or flac");
+    }
     if (input == nullptr) {
         if (!fromName) {
             throw HostError("cannot tell the format of " + options.output +
@@ -59,83 +72,176 @@ SoundFormat chooseOutputFormat(const ProcessOptions& options, const SoundFileRea
     return format;
 }
 
-void applyParameters(PluginInstance& plugin, const std::vector<ParameterSetting>& settings) {
-    if (!settings.empty() && !plugin.canChangeParameters()) {
-        throw HostError("the plug-in has no parameter-change entry");
-    }
-    for (const auto& setting : settings) {
-        if (setting.index >= plugin.parameterCount()) {
-            throw HostError("--param " + std::to_string(setting.index) +
-                            ": no such parameter; the plug-in has " +
-                            std::to_string(plugin.parameterCount()) + " parameter(s)");
-        }
-    }
-    for (const auto& setting : settings) {
-        plugin.changeParameter(setting.index, setting.value);
-    }
-}
-
 const char* entryName(ProcessingEntry entry) {
     return entry == ProcessingEntry::overwrite ? "overwrite" : "accumulate";
 }
 
-// Returns the number of frames processed.
-std::int64_t streamThrough(AudioSource& source, PluginProcessor& processor,
-                           SoundFileWriter& writer) {
+// Plug-ins that report more delay than this are not worth waiting for; --keep-latency still
+// processes them.
+constexpr double maxCompensatedSeconds = 600.0;
+
+// How the output lines up with the input: frames dropped at the start for the plug-in's delay,
+// and frames of silence fed after the input for that delay and for the tail.
+struct Alignment {
+    std::int64_t droppedFrames = 0;
+    std::int64_t silentFrames = 0;
+};
+
+struct Routing {
+    std::int32_t fileChannels = 0;
+    std::vector<std::int32_t> outputs;
+};
+
+// Returns the number of frames written.
+std::int64_t streamThrough(AudioSource& source, PluginProcessor& processor, const Routing& routing,
+                           Alignment alignment, SoundFileWriter& writer) {
     const auto blockSize = processor.blockSize();
-    std::vector<float> input(2 * static_cast<std::size_t>(blockSize));
-    std::vector<float> output(input.size());
-    ProgressBar progress(source.frames());
-    std::int64_t total = 0;
+    const auto block = static_cast<std::size_t>(blockSize);
+    std::vector<float> input(std::max<std::size_t>(1, routing.fileChannels * block));
+    std::vector<float> output(std::max<std::size_t>(1, routing.outputs.size() * block));
+    ProgressBar progress(source.frames() + alignment.silentFrames);
+    std::int64_t written = 0;
     for (;;) {
-        const auto frames = static_cast<std::int32_t>(source.read(input.data(), blockSize));
+        auto frames = static_cast<std::int32_t>(source.read(input.data(), blockSize));
+        if (frames < blockSize && alignment.silentFrames > 0) {
+            const auto silence = static_cast<std::int32_t>(
+                std::min<std::int64_t>(blockSize - frames, alignment.silentFrames));
+            std::fill_n(input.begin() + static_cast<std::ptrdiff_t>(frames) * routing.fileChannels,
+                        static_cast<std::size_t>(silence) * routing.fileChannels, 0.0f);
+            frames += silence;
+            alignment.silentFrames -= silence;
+        }
         if (frames == 0) {
             break;
         }
-        processor.process(input.data(), output.data(), frames);
-        writer.write(output.data(), frames);
-        total += frames;
+        processor.process(input.data(), routing.fileChannels, output.data(), routing.outputs,
+                          frames);
+        const auto dropped =
+            static_cast<std::int32_t>(std::min<std::int64_t>(frames, alignment.droppedFrames));
+        alignment.droppedFrames -= dropped;
+        writer.write(output.data() + static_cast<std::size_t>(dropped) * routing.outputs.size(),
+                     frames - dropped);
+        written += frames - dropped;
         progress.advance(frames);
     }
     progress.finish();
-    return total;
+    return written;
 }
 
 std::string summary(std::int64_t frames, double rate, const SoundFormat& format,
-                    ProcessingEntry entry, const std::string& output) {
+                    ProcessingEntry entry, const std::string& output, std::size_t channels) {
     char line[512];
     std::snprintf(line, sizeof line, "processed %lld frames (%.3f s at %g Hz) through the %s entry",
                   static_cast<long long>(frames), static_cast<double>(frames) / rate, rate,
                   entryName(entry));
-    return std::string(line) + " into " + output + " (" + describe(format) + ")";
+    return std::string(line) + " into " + output + " (" + describe(format) + ", " +
+           std::to_string(channels) + " channel(s))";
+}
+
+std::vector<std::int32_t> chooseOutputs(const ProcessOptions& options, std::int32_t available) {
+    if (available == 0) {
+        throw HostError("the plug-in has no outputs");
+    }
+    std::vector<std::int32_t> outputs = options.outputs;
+    if (outputs.empty()) {
+        for (std::int32_t output = 0; output < available; ++output) {
+            outputs.push_back(output);
+        }
+    }
+    for (const std::int32_t output : outputs) {
+        if (output >= available) {
+            throw HostError("--outputs: the plug-in has no output " + std::to_string(output + 1) +
+                            "; it has " + std::to_string(available) + " output(s)");
+        }
+    }
+    return outputs;
+}
+
+// The file's channels feed the plug-in's first inputs; more channels than inputs cannot go
+// anywhere.
+void requireChannelsFit(const AudioSource& source, std::int32_t inputs) {
+    const int channels = source.channels();
+    if (channels > inputs) {
+        throw HostError(source.description() + " has " + std::to_string(channels) +
+                        " channel(s) but the plug-in has " + std::to_string(inputs) + " input(s)");
+    }
+}
+
+// Inputs beyond the file's channels get silence, which the user should know about.
+void noteSilentInputs(const AudioSource& source, std::int32_t inputs) {
+    const int channels = source.channels();
+    if (channels < inputs) {
+        std::cerr << "brisolen-host: the plug-in has " << inputs << " inputs and "
+                  << source.description() << " " << channels << " channel(s); input"
+                  << (inputs - channels > 1 ? "s " : " ") << channels + 1
+                  << (inputs - channels > 1 ? " to " + std::to_string(inputs) : std::string())
+                  << " get" << (inputs - channels > 1 ? "" : "s") << " silence\n";
+    }
+}
+
+Alignment chooseAlignment(const ProcessOptions& options, const PluginInstance& plugin,
+                          double sampleRate) {
+    Alignment alignment;
+    alignment.silentFrames = std::llround(options.tailSeconds * sampleRate);
+    const std::int32_t latency = plugin.record().latency;
+    if (options.keepLatency || latency <= 0) {
+        return alignment;
+    }
+    if (latency > maxCompensatedSeconds * sampleRate) {
+        throw HostError("the plug-in reports a latency of " + std::to_string(latency) +
+                        " frames, too long to compensate; add --keep-latency to keep it");
+    }
+    alignment.droppedFrames = latency;
+    alignment.silentFrames += latency;
+    return alignment;
 }
 
 } // namespace
 
 void runProcess(const ProcessOptions& options, std::ostream& out) {
-    std::unique_ptr<AudioSource> source;
-    const SoundFileReader* file = nullptr;
+    std::unique_ptr<SoundFileReader> file;
     if (options.input) {
-        auto reader = std::make_unique<SoundFileReader>(*options.input);
-        file = reader.get();
-        source = std::move(reader);
-    } else {
-        source = std::make_unique<DemoSignal>();
+        file = std::make_unique<SoundFileReader>(*options.input);
     }
-    const SoundFormat format = chooseOutputFormat(options, file);
+    const SoundFormat format = chooseOutputFormat(options, file.get());
 
     const PluginLibrary library(options.plugin);
     PluginInstance plugin(library);
-    plugin.requireStereo();
+    plugin.requireProcessing();
     applyParameters(plugin, options.parameters);
     PluginProcessor processor(plugin, chooseEntry(plugin, options.accumulate), options.blockSize);
+    std::unique_ptr<AudioSource> source;
+    if (file) {
+        source = std::move(file);
+    } else {
+        source = std::make_unique<DemoSignal>(DemoSignal::defaultRate, DemoSignal::defaultSeconds,
+                                              std::min(processor.inputCount(), 2));
+    }
+    requireChannelsFit(*source, processor.inputCount());
+    const Routing routing{source->channels(), chooseOutputs(options, processor.outputCount())};
 
     OutputFile output(options.output);
-    SoundFileWriter writer(output, format, static_cast<int>(source->sampleRate()));
-    plugin.startAudio(source->sampleRate(), options.blockSize);
-    const std::int64_t frames = streamThrough(*source, processor, writer);
-    plugin.stopAudio();
+    SoundFileWriter writer(output, format, static_cast<int>(source->sampleRate()),
+                           static_cast<int>(routing.outputs.size()));
+    noteSilentInputs(*source, processor.inputCount());
+    std::int64_t frames = 0;
+    std::int32_t latency = 0;
+    {
+        const exitguard::Phase phase("processing");
+        plugin.startAudio(source->sampleRate(), options.blockSize);
+        // Plug-ins settle their latency when audio starts.
+        latency = plugin.record().latency;
+        const Alignment alignment = chooseAlignment(options, plugin, source->sampleRate());
+        frames = streamThrough(*source, processor, routing, alignment, writer);
+        plugin.stopAudio();
+    }
     writer.finish();
     output.commit();
-    out << summary(frames, source->sampleRate(), format, processor.entry(), options.output) << '\n';
+    out << summary(frames, source->sampleRate(), format, processor.entry(), options.output,
+                   routing.outputs.size());
+    if (latency > 0) {
+        out << (options.keepLatency ? "; latency of " : "; compensated a latency of ") << latency
+            << " frames";
+    }
+    out << '\n';
 }

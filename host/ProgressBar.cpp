@@ -1,5 +1,7 @@
 #include "host/ProgressBar.h"
 
+#include "host/ExitGuard.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -12,17 +14,23 @@ constexpr int barWidth = 40;
 } // namespace
 
 ProgressBar::ProgressBar(std::int64_t totalFrames)
-    : total(totalFrames), visible(totalFrames > minimumFrames && isatty(STDERR_FILENO) != 0) {}
+    : total(std::max<std::int64_t>(totalFrames, 1)),
+      onTerminal(totalFrames > 0 && isatty(STDERR_FILENO) != 0),
+      start(std::chrono::steady_clock::now()) {}
 
 ProgressBar::~ProgressBar() {
     finish();
 }
 
 void ProgressBar::advance(std::int64_t frames) {
-    if (!visible) {
+    if (!onTerminal) {
         return;
     }
     done += frames;
+    if (!shown && std::chrono::steady_clock::now() - start < delay) {
+        return;
+    }
+    shown = true;
     const int percent = static_cast<int>(std::min<std::int64_t>(100, done * 100 / total));
     if (percent != drawnPercent) {
         draw(percent);
@@ -30,12 +38,14 @@ void ProgressBar::advance(std::int64_t frames) {
 }
 
 void ProgressBar::finish() {
-    if (visible) {
+    if (shown) {
         // Clear the line so the summary that follows starts on a clean one.
         std::fprintf(stderr, "\r%*s\r", barWidth + 8, "");
         std::fflush(stderr);
-        visible = false;
+        exitguard::setProgressLineOpen(false);
+        shown = false;
     }
+    onTerminal = false;
 }
 
 void ProgressBar::draw(int percent) {
@@ -45,4 +55,6 @@ void ProgressBar::draw(int percent) {
                             std::string(static_cast<std::size_t>(barWidth - filled), '.');
     std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), percent);
     std::fflush(stderr);
+    // An interruption from now on must end this line before anything else is printed.
+    exitguard::setProgressLineOpen(true);
 }

@@ -1,12 +1,14 @@
-// A one-line progress bar on stderr for long jobs, drawn only when stderr is a terminal.
+// A one-line progress bar on stderr for long jobs, drawn only when stderr is a terminal and only
+// once the job has run for a while: a job that ends sooner needs no bar.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 class ProgressBar {
 public:
-    // Jobs of this many frames or fewer finish too quickly to need a bar.
-    static constexpr std::int64_t minimumFrames = 1 << 20;
+    // A job running this long or longer shows the bar.
+    static constexpr std::chrono::milliseconds delay{1000};
 
     explicit ProgressBar(std::int64_t totalFrames);
     ~ProgressBar();
@@ -22,5 +24,7 @@ private:
     std::int64_t total;
     std::int64_t done = 0;
     int drawnPercent = -1;
-    bool visible;
+    bool onTerminal;
+    bool shown = false;
+    std::chrono::steady_clock::time_point start;
 };

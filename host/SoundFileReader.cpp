@@ -17,14 +17,9 @@ SoundFileReader::SoundFileReader(const std::string& path) : filePath(path) {
     if (file == nullptr) {
         throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
     }
-    if (info.channels != 2) {
-        sf_close(file);
-        file = nullptr;
-        throw HostError(path + " has " + std::to_string(info.channels) +
-                        " channel(s); the plug-in needs a stereo file");
-    }
     frameCount = info.frames;
     rate = info.samplerate;
+    channelCount = info.channels;
     fileFormat.container = info.format & SF_FORMAT_TYPEMASK;
     fileFormat.encoding = info.format & SF_FORMAT_SUBMASK;
 }

@@ -1,4 +1,5 @@
-// A stereo sound file read in blocks through libsndfile, in any format and encoding it knows.
+// A sound file of any channel count read in blocks through libsndfile, in any format and encoding
+// it knows.
 #pragma once
 
 #include "host/AudioSource.h"
@@ -10,7 +11,7 @@ struct sf_private_tag;
 
 class SoundFileReader : public AudioSource {
 public:
-    // Throws HostError when the file cannot be read or is not stereo.
+    // Throws HostError when the file cannot be read.
     explicit SoundFileReader(const std::string& path);
     SoundFileReader(const SoundFileReader&) = delete;
     SoundFileReader& operator=(const SoundFileReader&) = delete;
@@ -18,6 +19,7 @@ public:
 
     std::int64_t frames() const override { return frameCount; }
     double sampleRate() const override { return rate; }
+    int channels() const override { return channelCount; }
     std::int64_t read(float* interleaved, std::int64_t count) override;
     std::string description() const override { return filePath; }
 
@@ -28,5 +30,6 @@ private:
     sf_private_tag* file = nullptr;
     std::int64_t frameCount = 0;
     double rate = 0.0;
+    int channelCount = 0;
     SoundFormat fileFormat;
 };

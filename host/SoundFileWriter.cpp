@@ -5,22 +5,18 @@
 
 #include <sndfile.h>
 
-namespace {
-
-constexpr int stereo = 2;
-
-} // namespace
-
-SoundFileWriter::SoundFileWriter(OutputFile& output, SoundFormat format, int sampleRate)
+SoundFileWriter::SoundFileWriter(OutputFile& output, SoundFormat format, int sampleRate,
+                                 int channels)
     : outputFile(output) {
     SF_INFO info{};
     info.samplerate = sampleRate;
-    info.channels = stereo;
+    info.channels = channels;
     info.format = format.libsndfileFormat();
     if (sf_format_check(&info) == 0) {
         throw HostError("cannot write " + output.target() + ": " + containerName(format.container) +
                         " files cannot hold " + encodingName(format.encoding) + " samples at " +
-                        std::to_string(sampleRate) + " Hz");
+                        std::to_string(sampleRate) + " Hz in " + std::to_string(channels) +
+                        " channel(s)");
     }
     file = sf_open_fd(output.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr) {

@@ -1,4 +1,4 @@
-// Writes interleaved stereo float frames into an output file through libsndfile.
+// Writes interleaved float frames of any channel count into an output file through libsndfile.
 #pragma once
 
 #include "host/SoundFormat.h"
@@ -11,7 +11,7 @@ struct sf_private_tag;
 class SoundFileWriter {
 public:
     // Throws HostError when the format cannot hold this audio or the file cannot be started.
-    SoundFileWriter(OutputFile& output, SoundFormat format, int sampleRate);
+    SoundFileWriter(OutputFile& output, SoundFormat format, int sampleRate, int channels);
     SoundFileWriter(const SoundFileWriter&) = delete;
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
     ~SoundFileWriter();

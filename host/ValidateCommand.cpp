@@ -1,13 +1,16 @@
 // The validate command: runs the checks of host/validation against a plug-in library, each in a
 // child process of its own, so that a plug-in that crashes, hangs or corrupts memory in one
-// check is reported for that check and cannot spoil the others.
+// check is reported for that check and cannot spoil the others. Several checks run at once
+// (--jobs); their lines still come in the battery's order, each with the time it took.
 #include "host/Commands.h"
+#include "host/ExitGuard.h"
 #include "host/HostError.h"
 #include "host/PluginLibrary.h"
 #include "host/validation/Check.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +92,8 @@ std::string readAll(int descriptor) {
 
 [[noreturn]] void runInChild(const validation::Check& check, const std::string& pluginPath,
                              std::uint64_t seed, int resultPipe) {
+    // A crash or exit here is reported by the parent, from how this process ended.
+    exitguard::standDown();
     alarm(checkTimeoutSeconds);
     const Outcome outcome = runHere(check, pluginPath, seed);
     const char code = outcome.verdict == Verdict::pass   ? 'P'
@@ -119,8 +124,22 @@ Outcome outcomeOfChild(int status, const std::string& report) {
     return {verdict, report.substr(1)};
 }
 
-Outcome runIsolated(const validation::Check& check, const std::string& pluginPath,
-                    std::uint64_t seed, std::ostream& out) {
+// A check running in its child process.
+struct RunningCheck {
+    std::size_t slot = 0;
+    pid_t child = -1;
+    int resultPipe = -1;
+    std::chrono::steady_clock::time_point start;
+};
+
+struct FinishedCheck {
+    Outcome outcome;
+    double seconds = 0.0;
+    bool done = false;
+};
+
+RunningCheck startIsolated(const validation::Check& check, const std::string& pluginPath,
+                           std::uint64_t seed, std::ostream& out, std::size_t slot) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         throw HostError("cannot create a pipe for the checks");
@@ -128,6 +147,7 @@ Outcome runIsolated(const validation::Check& check, const std::string& pluginPat
     // What is buffered now must not be written a second time by the child.
     out.flush();
     std::fflush(nullptr);
+    const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) {
         close(pipeEnds[0]);
@@ -139,12 +159,32 @@ Outcome runIsolated(const validation::Check& check, const std::string& pluginPat
         runInChild(check, pluginPath, seed, pipeEnds[1]);
     }
     close(pipeEnds[1]);
-    const std::string report = readAll(pipeEnds[0]);
-    close(pipeEnds[0]);
+    return {slot, child, pipeEnds[0], start};
+}
+
+// Waits for any of the running checks to end, and removes it from the list.
+std::pair<std::size_t, FinishedCheck> awaitOne(std::vector<RunningCheck>& running) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t ended = -1;
+    while ((ended = waitpid(-1, &status, 0)) < 0 && errno == EINTR) {
     }
-    return outcomeOfChild(status, report);
+    const auto found =
+        std::find_if(running.begin(), running.end(),
+                     [ended](const RunningCheck& check) { return check.child == ended; });
+    if (found == running.end()) {
+        throw HostError("lost track of the checks' processes");
+    }
+    // The child has ended, so its end of the pipe is closed and the report is complete.
+    const std::string report = readAll(found->resultPipe);
+    close(found->resultPipe);
+    FinishedCheck finished;
+    finished.outcome = outcomeOfChild(status, report);
+    finished.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - found->start).count();
+    finished.done = true;
+    const std::size_t slot = found->slot;
+    running.erase(found);
+    return {slot, finished};
 }
 
 bool selected(const validation::Check& check, const std::vector<std::string>& only) {
@@ -183,43 +223,130 @@ std::vector<validation::Check> selectChecks(const std::vector<std::string>& only
     return chosen;
 }
 
-void report(std::ostream& out, const char* name, const Outcome& outcome, Tally& tally) {
+void report(std::ostream& out, const validation::Check& check, const FinishedCheck& finished,
+            Tally& tally) {
+    const Outcome& outcome = finished.outcome;
+    const char* verdict = "FAIL ";
     switch (outcome.verdict) {
     case Verdict::pass:
         ++tally.passed;
-        out << "PASS " << name << '\n';
+        verdict = "PASS ";
         break;
     case Verdict::skip:
         ++tally.skipped;
-        out << "SKIP " << name << ": " << outcome.reason << '\n';
+        verdict = "SKIP ";
         break;
     case Verdict::fail:
         ++tally.failed;
-        out << "FAIL " << name << ": " << outcome.reason << '\n';
         break;
     }
+    out << verdict << check.name;
+    if (check.level == validation::Level::strict) {
+        out << " [strict]";
+    }
+    if (outcome.verdict != Verdict::pass) {
+        out << ": " << outcome.reason;
+    }
+    char time[32];
+    std::snprintf(time, sizeof time, "  (%.2f s)", finished.seconds);
+    out << time << '\n';
+}
+
+// Runs the checks with at most `jobs` at once and reports each in the list's order as soon as it
+// and every check before it have ended.
+void runBattery(const std::vector<validation::Check>& checks, const std::string& pluginPath,
+                std::uint64_t seed, int round, int jobs, std::ostream& out, Tally& tally) {
+    std::vector<FinishedCheck> finished(checks.size());
+    std::vector<RunningCheck> running;
+    std::size_t next = 0;
+    std::size_t reported = 0;
+    while (reported < checks.size()) {
+        while (next < checks.size() && static_cast<int>(running.size()) < jobs) {
+            const validation::Check& check = checks[next];
+            running.push_back(
+                startIsolated(check, pluginPath, checkSeed(seed, round, check.name), out, next));
+            ++next;
+        }
+        auto [slot, result] = awaitOne(running);
+        finished[slot] = result;
+        while (reported < checks.size() && finished[reported].done) {
+            report(out, checks[reported], finished[reported], tally);
+            ++reported;
+        }
+    }
+}
+
+int defaultJobs() {
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    return processors > 0 ? static_cast<int>(processors) : 1;
+}
+
+// The library must load before anything else can be checked; when it does not, the other checks
+// would only repeat the same load error.
+bool libraryLoads(const std::string& pluginPath, std::uint64_t seed, bool reportPass,
+                  std::ostream& out, Tally& tally) {
+    const auto all = validation::allChecks();
+    const auto load = std::find_if(all.begin(), all.end(), [](const validation::Check& check) {
+        return std::string(check.name) == validation::loadCheckName;
+    });
+    std::vector<RunningCheck> running{
+        startIsolated(*load, pluginPath, checkSeed(seed, 0, load->name), out, 0)};
+    const FinishedCheck finished = awaitOne(running).second;
+    if (finished.outcome.verdict == Verdict::fail || reportPass) {
+        report(out, *load, finished, tally);
+    }
+    if (finished.outcome.verdict == Verdict::fail) {
+        out << "the library did not load; no further check was run\n";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 bool runValidate(const ValidateOptions& options, std::ostream& out) {
-    const auto checks = selectChecks(options.only);
+    auto checks = selectChecks(options.only);
+    // Strict checks run with --strict, or when --only names one in full.
+    checks.erase(std::remove_if(checks.begin(), checks.end(),
+                                [&options](const validation::Check& check) {
+                                    return check.level == validation::Level::strict &&
+                                           !options.strict &&
+                                           std::find(options.only.begin(), options.only.end(),
+                                                     check.name) == options.only.end();
+                                }),
+                 checks.end());
     if (!std::filesystem::exists(options.plugin)) {
         throw HostError("cannot load plug-in library " + options.plugin + ": no such file");
     }
     const std::uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+    const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
     out << "validating " << options.plugin << " with seed " << seed << '\n';
+    const auto start = std::chrono::steady_clock::now();
     Tally tally;
-    for (int round = 0; round < options.repeat; ++round) {
-        if (options.repeat > 1) {
-            out << "round " << round + 1 << " of " << options.repeat << '\n';
-        }
-        for (const auto& check : checks) {
-            const Outcome outcome =
-                runIsolated(check, options.plugin, checkSeed(seed, round, check.name), out);
-            report(out, check.name, outcome, tally);
+    const bool loadSelected =
+        std::any_of(checks.begin(), checks.end(), [](const validation::Check& check) {
+            return std::string(check.name) == validation::loadCheckName;
+        });
+    if (loadSelected) {
+        checks.erase(std::remove_if(checks.begin(), checks.end(),
+                                    [](const validation::Check& check) {
+                                        return std::string(check.name) == validation::loadCheckName;
+                                    }),
+                     checks.end());
+    }
+    if (libraryLoads(options.plugin, seed, loadSelected, out, tally)) {
+        for (int round = 0; round < options.repeat; ++round) {
+            if (options.repeat > 1) {
+                out << "round " << round + 1 << " of " << options.repeat << '\n';
+            }
+            runBattery(checks, options.plugin, seed, round, jobs, out, tally);
         }
     }
+    char time[96];
+    std::snprintf(time, sizeof time, "took %.1f s with %d job(s)%s\n",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  jobs, options.strict ? ", strict checks included" : "");
+    out << time;
     out << tally.passed << " passed, " << tally.failed << " failed";
     if (tally.skipped > 0) {
         out << ", " << tally.skipped << " skipped";

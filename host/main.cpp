@@ -1,6 +1,7 @@
 // brisolen-host: loads a plug-in library as an audio host does and runs it on the command line.
 #include "host/CommandLine.h"
 #include "host/Commands.h"
+#include "host/ExitGuard.h"
 #include "host/HostError.h"
 #include "host/RequestHandler.h"
 
@@ -24,6 +25,8 @@ int runCommand(const CommandLine& commandLine) {
             using Options = std::decay_t<decltype(options)>;
             if constexpr (std::is_same_v<Options, HelpRequest>) {
                 std::cout << usageText();
+            } else if constexpr (std::is_same_v<Options, VersionRequest>) {
+                std::cout << versionText();
             } else if constexpr (std::is_same_v<Options, InfoOptions>) {
                 runInfo(options, std::cout);
             } else if constexpr (std::is_same_v<Options, ProcessOptions>) {
@@ -47,6 +50,7 @@ int runCommand(const CommandLine& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
+    exitguard::install();
     try {
         const int exitCode =
             runCommand(parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));

@@ -146,7 +146,8 @@ void MidSideEditor::onParameterChange(std::int32_t index, float) {
         return;
     }
     if (index >= 0 && index < parameterCount) {
-        parameterPending[static_cast<std::size_t>(index)].store(true);
+        // Release, then the update flag: the editor's idle that sees the flag sees this change.
+        parameterPending[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
     }
     requestUpdate();
 }
@@ -156,7 +157,8 @@ void MidSideEditor::update() {
         return;
     }
     for (int index = 0; index < parameterCount; ++index) {
-        if (parameterPending[static_cast<std::size_t>(index)].exchange(false)) {
+        if (parameterPending[static_cast<std::size_t>(index)].exchange(false,
+                                                                       std::memory_order_acquire)) {
             applyParameter(index);
         }
     }

@@ -20,7 +20,8 @@ MidSidePlugin::~MidSidePlugin() = default;
 
 void MidSidePlugin::changeParameter(std::int32_t index, float value) {
     MidSideProcessor::changeParameter(index, value);
-    if (attachedEditor != nullptr) {
-        static_cast<MidSideEditor*>(attachedEditor)->onParameterChange(index, value);
+    // Any editor may be attached; only a graphical one has controls that follow the change.
+    if (auto* editor = dynamic_cast<GuiEditor*>(attachedEditor)) {
+        editor->onParameterChange(index, value);
     }
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Checks the bitmap and version resources of a built Brisolen DLL (32-bit or 64-bit).
 
-Usage: scripts/check-dll-resources.py FILE.dll
+Usage: scripts/check-dll-resources.py FILE.dll VERSION
+
+VERSION is the project version the DLL was built as (for example 1.1.0, as the build folder's
+version.txt holds it); the file and product versions must be that version in four parts.
 
 Reads the file itself (DOS header, PE header, section table, resource directory), prints one
 "ok: ..." or "FAIL: ..." line per check and exits with 1 if any check failed. A file that is not
@@ -20,7 +23,6 @@ EXPECTED_BITMAPS = {
     130: (14, 12, 8),
     131: (200, 150, 24),
 }
-EXPECTED_VERSION = (1, 1, 0, 0)
 EXPECTED_STRINGS = {
     "FileDescription": "Audio Plug-In",
     "ProductName": "Brisolen",
@@ -308,8 +310,18 @@ def version_strings(root):
     return strings
 
 
-def check_version(resources, report):
-    checks = ["file version", "product version"] + [f"string {k}" for k in EXPECTED_STRINGS]
+def four_part_version(text):
+    """(major, minor, patch, build) from "1.1.0" or "1.1.0.0"; missing parts are 0."""
+    parts = [int(part) for part in text.strip().split(".")]
+    if not 1 <= len(parts) <= 4 or any(part < 0 or part > 0xFFFF for part in parts):
+        raise ValueError(f"{text!r} is not a version of one to four numbers up to 65535")
+    return tuple(parts + [0] * (4 - len(parts)))
+
+
+def check_version(resources, report, expected_version):
+    expected = ".".join(map(str, expected_version))
+    expected_strings = dict(EXPECTED_STRINGS, FileVersion=expected, ProductVersion=expected)
+    checks = ["file version", "product version"] + [f"string {k}" for k in expected_strings]
     try:
         if resources is None:
             raise FormatError("no resources to look in")
@@ -322,15 +334,14 @@ def check_version(resources, report):
         for check in checks:
             report.fail(f"version {check}: {error}")
         return
-    expected = ".".join(map(str, EXPECTED_VERSION))
     for label, found in (("file version", file_version), ("product version", product_version)):
         shown = ".".join(map(str, found))
-        if found == EXPECTED_VERSION:
+        if found == expected_version:
             report.ok(f"version {label} {shown}")
         else:
             report.fail(f"version {label} is {shown}, expected {expected}")
     strings = version_strings(root)
-    for key, value in EXPECTED_STRINGS.items():
+    for key, value in expected_strings.items():
         if key not in strings:
             report.fail(f"version string {key}: missing")
         elif strings[key] != value:
@@ -373,13 +384,18 @@ def load_resources(path, report):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: check-dll-resources.py FILE.dll", file=sys.stderr)
+    if len(argv) != 3:
+        print("usage: check-dll-resources.py FILE.dll VERSION", file=sys.stderr)
+        return 2
+    try:
+        expected_version = four_part_version(argv[2])
+    except ValueError as error:
+        print(f"check-dll-resources.py: {error}", file=sys.stderr)
         return 2
     report = Report()
     resources = load_resources(argv[1], report)
     check_bitmaps(resources, report)
-    check_version(resources, report)
+    check_version(resources, report, expected_version)
     return 1 if report.failures else 0
 
 

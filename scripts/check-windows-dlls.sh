@@ -65,7 +65,7 @@ for preset in win32 win64; do
     [ -f "$dll" ] || { fail "$dll was not built"; continue; }
     check_exports "$objdump" "$dll"
     check_imports "$objdump" "$dll"
-    python3 scripts/check-dll-resources.py "$dll" || fail "$dll lacks the editor's bitmaps or its version resource"
+    python3 scripts/check-dll-resources.py "$dll" "$(cat "build/$preset/version.txt")" || fail "$dll lacks the editor's bitmaps or its version resource"
     echo "checked $dll"
 done
 

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config python3
+    # The release packages: dpkg-shlibdeps computes the .deb's dependencies.
+    dpkg-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev
     libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core libpng-dev zlib1g-dev
@@ -15,6 +17,8 @@ packages=(
     locales
     # The Windows DLL run under Wine (64-bit only: no i386 architecture) on a virtual display.
     wine64 xvfb
+    # The 32-bit x86 Linux build and its emulator (scripts/test-i686.sh).
+    g++-i686-linux-gnu qemu-user
     # The fuzz targets: clang and the runtime of its libFuzzer.
     clang libclang-rt-14-dev
     # The formatting check.

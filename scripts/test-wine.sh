@@ -67,7 +67,8 @@ export DISPLAY=:$display
 # Without a window manager, Wine must place the windows itself (unmanaged), or every hidden window
 # waits two seconds for a manager that never answers.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
-# The editor's text uses Arial; Liberation Sans has the same metrics.
+# The editor's text uses Arial; Liberation Sans has the same metrics, and our layer draws Arial in
+# it too.
 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
     /d 'Liberation Sans' /f >/dev/null
 # Let the prefix's settings reach the registry files before the tests start a new server.

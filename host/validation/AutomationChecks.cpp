@@ -99,7 +99,9 @@ constexpr std::array<float, 7> rates{22050.0f, 44100.0f,  48000.0f, 88200.0f,
                                      96000.0f, 176400.0f, 192000.0f};
 constexpr std::array<std::int32_t, 7> sizes{1, 7, 32, 64, 100, 512, 4096};
 
-void rateAndBlockChanges(CheckContext& context) {
+// Changes the sample rate and block size 200 times and processes a block of the new size after
+// each; hosts switch audio off for such a change, the strict variant keeps it on.
+void changeRatesAndBlocks(CheckContext& context, bool audioStaysOn) {
     PluginInstance plugin(context.library);
     plugin.startAudio(44100.0, 512);
     std::map<std::int32_t, std::unique_ptr<AudioBuffers>> buffersBySize;
@@ -107,21 +109,34 @@ void rateAndBlockChanges(CheckContext& context) {
         buffersBySize[size] = std::make_unique<AudioBuffers>(plugin, size);
     }
     std::uniform_int_distribution<std::size_t> pick(0, rates.size() - 1);
+    const std::string how = audioStaysOn ? " with audio on" : "";
     for (int block = 0; block < 200; ++block) {
         const float rate = rates[pick(context.random)];
         const std::int32_t size = sizes[pick(context.random)];
-        // Audio stays on: hosts change both while running.
-        plugin.send(opcodes::sampleRate, 0, 0, nullptr, rate);
-        plugin.send(opcodes::blockSize, 0, size);
+        if (audioStaysOn) {
+            plugin.send(opcodes::sampleRate, 0, 0, nullptr, rate);
+            plugin.send(opcodes::blockSize, 0, size);
+        } else {
+            plugin.stopAudio();
+            plugin.startAudio(rate, size);
+        }
         AudioBuffers& buffers = *buffersBySize[size];
         for (const Entry entry : offeredEntries(plugin)) {
             buffers.fillInputs(context.random);
             buffers.fillOutputs(0.0f);
             processChecked(plugin, entry, buffers, size,
                            "after switching to " + std::to_string(static_cast<int>(rate)) +
-                               " Hz and block size " + std::to_string(size) + " with audio on");
+                               " Hz and block size " + std::to_string(size) + how);
         }
     }
+}
+
+void rateAndBlockChanges(CheckContext& context) {
+    changeRatesAndBlocks(context, false);
+}
+
+void rateAndBlockChangesWhileRunning(CheckContext& context) {
+    changeRatesAndBlocks(context, true);
 }
 
 std::string randomName(std::mt19937_64& random) {
@@ -164,6 +179,7 @@ std::vector<Check> automationChecks() {
         {"automation.random-values", randomValuesWhileProcessing},
         {"automation.second-thread", changesFromSecondThread},
         {"automation.rate-block-changes", rateAndBlockChanges},
+        {"automation.changes-while-running", rateAndBlockChangesWhileRunning, Level::strict},
         {"automation.programs", programsWhileProcessing},
     };
 }

@@ -35,9 +35,14 @@ inline void require(bool condition, const std::string& reason) {
     }
 }
 
+// Standard checks send only what hosts send; strict ones (validate --strict) also make calls no
+// host makes, which a correct plug-in may not survive.
+enum class Level { standard, strict };
+
 struct Check {
     const char* name;
     void (*run)(CheckContext& context);
+    Level level = Level::standard;
 };
 
 std::vector<Check> lifecycleChecks();
@@ -47,6 +52,9 @@ std::vector<Check> automationChecks();
 std::vector<Check> realtimeChecks();
 std::vector<Check> localeChecks();
 std::vector<Check> editorChecks();
+
+// The first check: loading the library and finding its entry. When it fails, no other runs.
+constexpr const char* loadCheckName = "lifecycle.load";
 
 // Every check in the order the battery runs them.
 std::vector<Check> allChecks();

@@ -3,6 +3,7 @@
 // hand, in a real window of the host's.
 #include "host/HostError.h"
 #include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "host/X11HostWindow.h"
 #include "host/validation/BackgroundProcessing.h"
 #include "host/validation/Check.h"
@@ -28,9 +29,13 @@ public:
     ManualClock& operator=(const ManualClock&) = delete;
 };
 
-void requireEditor(const PluginInstance& plugin) {
+void requireEditor(const CheckContext& context, const PluginInstance& plugin) {
     if (!announcesEditor(plugin)) {
         throw CheckSkipped("the plug-in announces no editor");
+    }
+    if (!context.library.carriesWindowLayer()) {
+        throw CheckSkipped("the editor does not draw through the host's window layer; it needs a "
+                           "window of the display system, which the host cannot give it");
     }
 }
 
@@ -52,22 +57,24 @@ void idleAt(EditorSession& editor, int hertz, int calls) {
     }
 }
 
+// A rectangle given before the editor opens stays the same once open; a plug-in may also give
+// it only once open, as hosts accept.
 void rectangleBeforeOpen(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
-    const EditorRect before = editorRectangle(plugin);
+    requireEditor(context, plugin);
+    const std::optional<EditorRect> before = askEditorRectangle(plugin);
     {
         EditorSession editor(plugin);
         const EditorRect open = editorRectangle(plugin);
-        require(open.left == before.left && open.top == before.top && open.right == before.right &&
-                    open.bottom == before.bottom,
+        require(!before || (open.left == before->left && open.top == before->top &&
+                            open.right == before->right && open.bottom == before->bottom),
                 "the editor rectangle changed when the editor opened");
     }
 }
 
 void openAndCloseTwice(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    requireEditor(context, plugin);
     const ManualClock clock;
     std::vector<layerdriver::LiveCounts> afterClose;
     const layerdriver::LiveCounts before = layerdriver::liveCounts();
@@ -89,7 +96,7 @@ void openAndCloseTwice(CheckContext& context) {
 
 void idleAtDisplayRates(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    requireEditor(context, plugin);
     const ManualClock clock;
     EditorSession editor(plugin);
     for (const int hertz : {15, 60}) {
@@ -112,7 +119,7 @@ void idleAtDisplayRates(CheckContext& context) {
 
 void openWhileAudioRuns(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    requireEditor(context, plugin);
     const ManualClock clock;
     plugin.startAudio(44100.0, 256);
     BackgroundProcessing audio(plugin, 256, context.random());
@@ -125,7 +132,7 @@ void openWhileAudioRuns(CheckContext& context) {
 
 void parametersFromThreadWhileIdling(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    requireEditor(context, plugin);
     if (!plugin.canChangeParameters() || plugin.parameterCount() == 0) {
         throw CheckSkipped("the plug-in has no parameters to change");
     }
@@ -156,7 +163,10 @@ void parametersFromThreadWhileIdling(CheckContext& context) {
 // and be gone once the editor closes.
 void inRealWindow(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(plugin);
+    // A window of the display system, which any editor of the interface can draw into.
+    if (!announcesEditor(plugin)) {
+        throw CheckSkipped("the plug-in announces no editor");
+    }
     if (std::getenv("DISPLAY") == nullptr) {
         throw CheckSkipped("no X server to open a window on (DISPLAY is not set)");
     }

@@ -10,11 +10,28 @@ namespace {
 
 // Larger than any screen a host would give an editor.
 constexpr int maxEditorSide = 16384;
+constexpr int provisionalWidth = 640;
+constexpr int provisionalHeight = 480;
+
+bool usable(const EditorRect& rect) {
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    return width > 0 && height > 0 && width <= maxEditorSide && height <= maxEditorSide;
+}
 
 } // namespace
 
 bool announcesEditor(const PluginInstance& plugin) {
     return (plugin.record().capabilityFlags & flagEditor) != 0;
+}
+
+std::optional<EditorRect> askEditorRectangle(PluginInstance& plugin) {
+    EditorRect* rect = nullptr;
+    plugin.send(opcodes::editorRect, 0, 0, &rect);
+    if (rect == nullptr || !usable(*rect)) {
+        return std::nullopt;
+    }
+    return *rect;
 }
 
 EditorRect editorRectangle(PluginInstance& plugin) {
@@ -30,16 +47,30 @@ EditorRect editorRectangle(PluginInstance& plugin) {
 }
 
 EditorSession::EditorSession(PluginInstance& plugin) : plugin(plugin), window(nullptr) {
-    const EditorRect rect = editorRectangle(plugin);
-    window = layerdriver::createHostWindow(0, 0, rect.right - rect.left, rect.bottom - rect.top);
+    const std::optional<EditorRect> before = askEditorRectangle(plugin);
+    const int width = before ? before->right - before->left : provisionalWidth;
+    const int height = before ? before->bottom - before->top : provisionalHeight;
+    window = layerdriver::createHostWindow(0, 0, width, height);
     require(window != nullptr, "the host could not create a window for the editor");
     const std::size_t windowsBefore = layerdriver::liveCounts().windows;
     plugin.send(opcodes::editorOpen, 0, 0, window);
     layerdriver::pumpMessages();
+    std::string fault;
     if (layerdriver::liveCounts().windows <= windowsBefore) {
+        fault = "opening the editor created no window in the host's window";
+    } else if (!before) {
+        if (const std::optional<EditorRect> open = askEditorRectangle(plugin)) {
+            SetWindowPos(window, nullptr, 0, 0, open->right - open->left, open->bottom - open->top,
+                         SWP_NOMOVE | SWP_NOZORDER);
+            layerdriver::pumpMessages();
+        } else {
+            fault = "the editor gave no usable rectangle, not even once open";
+        }
+    }
+    if (!fault.empty()) {
         plugin.send(opcodes::editorClose);
         DestroyWindow(window);
-        throw CheckFailure("opening the editor created no window in the host's window");
+        throw CheckFailure(fault);
     }
 }
 

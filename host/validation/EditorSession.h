@@ -5,6 +5,8 @@
 #include "effect/EditorBase.h"
 #include "platform/api/Win32Api.h"
 
+#include <optional>
+
 class PluginInstance;
 
 namespace validation {
@@ -12,10 +14,15 @@ namespace validation {
 // Whether the record announces an editor.
 bool announcesEditor(const PluginInstance& plugin);
 
-// The rectangle the plug-in hands out through the editor-rectangle opcode; fails the check when
-// it gives none or an unusable one.
+// The rectangle the plug-in hands out through the editor-rectangle opcode, when it is usable.
+std::optional<EditorRect> askEditorRectangle(PluginInstance& plugin);
+
+// The same, failing the check when the plug-in gives none or an unusable one.
 EditorRect editorRectangle(PluginInstance& plugin);
 
+// Opens the editor in a window of the host's own. A plug-in may tell its editor's size only once
+// the editor is open, as hosts accept: it opens in a window of a provisional size, which then
+// takes the editor's.
 class EditorSession {
 public:
     // Creates the host window and opens the editor in it.

@@ -1,5 +1,6 @@
 // Loading the library and creating, opening and closing instances, alone and in numbers.
 #include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "host/validation/Check.h"
 
 #include <algorithm>
@@ -47,6 +48,11 @@ void requireSaneRecord(const HostRecord& record) {
             "the overwrite flag is set but the overwrite entry is missing");
 }
 
+// The library is loaded before a check starts; this one only confirms what the loader found.
+void loadLibrary(CheckContext& context) {
+    require(context.library.mainEntry() != nullptr, "the library has no entry function");
+}
+
 // The first instance of a freshly loaded library: its module-wide state starts here.
 void coldStart(CheckContext& context) {
     PluginInstance plugin(context.library);
@@ -62,8 +68,9 @@ void warmStart(CheckContext& context) {
         if (!first) {
             first = std::make_unique<RecordFacts>(facts);
         }
-        require(facts == *first, "instance " + std::to_string(round + 1) +
-                                     " describes itself differently from the first");
+        require(facts == *first, std::string("instance ")
+                                     .append(std::to_string(round + 1))
+                                     .append(" describes itself differently from the first"));
     }
 }
 
@@ -93,6 +100,7 @@ void manyInSequence(CheckContext& context) {
 
 std::vector<Check> lifecycleChecks() {
     return {
+        {loadCheckName, loadLibrary},
         {"lifecycle.cold", coldStart},
         {"lifecycle.warm", warmStart},
         {"lifecycle.many-at-once", manyAtOnce},

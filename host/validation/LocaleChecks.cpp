@@ -1,6 +1,10 @@
 // The process's locale belongs to the host: a plug-in must not change it, and its texts must not
-// depend on it (a comma as decimal point would turn its numbers into other numbers).
+// depend on it (a comma as decimal point would turn its numbers into other numbers). Texts are
+// asked here with room to spare, and a missing editor only leaves out the editor's calls: a text
+// that is too long or a missing rectangle is other checks' to report, and must not keep these
+// from testing the locale.
 #include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/Check.h"
 #include "host/validation/EditorSession.h"
@@ -14,6 +18,13 @@
 namespace validation {
 
 namespace {
+
+// A text asked with far more room than the host's usual buffer, and read up to its terminator or
+// the end of the buffer.
+std::string askRoomyText(PluginInstance& plugin, const std::string&, std::int32_t opcode,
+                         std::int32_t index = 0) {
+    return plugin.askText(opcode, index).text;
+}
 
 struct LocaleState {
     std::string names;
@@ -33,21 +44,18 @@ using Step = std::pair<std::string, std::function<void()>>;
 
 std::vector<Step> textSteps(PluginInstance& plugin) {
     std::vector<Step> steps;
-    for (const auto& [name, opcode, size] :
-         {std::tuple{"effect name", opcodes::effectName, TextSize::effectName},
-          std::tuple{"vendor name", opcodes::vendorName, TextSize::vendorName},
-          std::tuple{"product name", opcodes::productName, TextSize::productName},
-          std::tuple{"program name", opcodes::programName, TextSize::programName}}) {
-        steps.emplace_back(name, [&plugin, name = name, opcode = opcode, size = size] {
-            askGuardedText(plugin, name, opcode, size);
-        });
+    for (const auto& [name, opcode] : {std::pair{"effect name", opcodes::effectName},
+                                       std::pair{"vendor name", opcodes::vendorName},
+                                       std::pair{"product name", opcodes::productName},
+                                       std::pair{"program name", opcodes::programName}}) {
+        steps.emplace_back(
+            name, [&plugin, name = name, opcode = opcode] { askRoomyText(plugin, name, opcode); });
     }
     for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
         steps.emplace_back("texts of parameter " + std::to_string(index), [&plugin, index] {
-            askGuardedText(plugin, "title", opcodes::parameterTitle, TextSize::parameter, index);
-            askGuardedText(plugin, "unit", opcodes::parameterUnit, TextSize::parameter, index);
-            askGuardedText(plugin, "value text", opcodes::parameterText, TextSize::parameter,
-                           index);
+            askRoomyText(plugin, "title", opcodes::parameterTitle, index);
+            askRoomyText(plugin, "unit", opcodes::parameterUnit, index);
+            askRoomyText(plugin, "value text", opcodes::parameterText, index);
         });
         if (plugin.canChangeParameters()) {
             steps.emplace_back("change of parameter " + std::to_string(index),
@@ -75,12 +83,13 @@ std::vector<Step> audioSteps(PluginInstance& plugin, std::unique_ptr<AudioBuffer
     return steps;
 }
 
-std::vector<Step> editorSteps(PluginInstance& plugin, std::unique_ptr<EditorSession>& editor) {
-    if (!announcesEditor(plugin)) {
+std::vector<Step> editorSteps(PluginInstance& plugin, const PluginLibrary& library,
+                              std::unique_ptr<EditorSession>& editor) {
+    if (!announcesEditor(plugin) || !library.carriesWindowLayer()) {
         return {};
     }
     return {
-        {"editor rectangle", [&plugin] { editorRectangle(plugin); }},
+        {"editor rectangle", [&plugin] { askEditorRectangle(plugin); }},
         {"editor open", [&plugin, &editor] { editor = std::make_unique<EditorSession>(plugin); }},
         {"editor idle", [&editor] { editor->idle(); }},
         {"editor close", [&editor] { editor.reset(); }},
@@ -100,7 +109,8 @@ void localeUnchanged(CheckContext& context) {
     std::unique_ptr<AudioBuffers> buffers;
     std::unique_ptr<EditorSession> editor;
     std::vector<Step> steps = textSteps(*plugin);
-    for (auto&& more : {audioSteps(*plugin, buffers), editorSteps(*plugin, editor)}) {
+    for (auto&& more :
+         {audioSteps(*plugin, buffers), editorSteps(*plugin, context.library, editor)}) {
         steps.insert(steps.end(), more.begin(), more.end());
     }
     for (const auto& [call, run] : steps) {
@@ -116,22 +126,19 @@ void localeUnchanged(CheckContext& context) {
 std::vector<std::string> allTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
     std::vector<std::string> texts{
-        askGuardedText(plugin, "effect name", opcodes::effectName, TextSize::effectName),
-        askGuardedText(plugin, "vendor name", opcodes::vendorName, TextSize::vendorName),
-        askGuardedText(plugin, "product name", opcodes::productName, TextSize::productName),
-        askGuardedText(plugin, "program name", opcodes::programName, TextSize::programName),
+        askRoomyText(plugin, "effect name", opcodes::effectName),
+        askRoomyText(plugin, "vendor name", opcodes::vendorName),
+        askRoomyText(plugin, "product name", opcodes::productName),
+        askRoomyText(plugin, "program name", opcodes::programName),
     };
     for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
-        texts.push_back(
-            askGuardedText(plugin, "title", opcodes::parameterTitle, TextSize::parameter, index));
-        texts.push_back(
-            askGuardedText(plugin, "unit", opcodes::parameterUnit, TextSize::parameter, index));
+        texts.push_back(askRoomyText(plugin, "title", opcodes::parameterTitle, index));
+        texts.push_back(askRoomyText(plugin, "unit", opcodes::parameterUnit, index));
         for (const float value : {0.0f, 0.25f, 0.5f, 0.333f, 0.9f, 1.0f}) {
             if (plugin.canChangeParameters()) {
                 plugin.changeParameter(index, value);
             }
-            texts.push_back(askGuardedText(plugin, "value text", opcodes::parameterText,
-                                           TextSize::parameter, index));
+            texts.push_back(askRoomyText(plugin, "value text", opcodes::parameterText, index));
         }
     }
     return texts;

@@ -1,6 +1,8 @@
 // The processing entries at every common sample rate and block size, on empty calls, in place
-// and out of place, and the agreement between accumulating and overwriting.
+// and out of place, and the agreement between accumulating and overwriting. Comparisons are made
+// between fresh instances given the same calls, so a plug-in with state compares like with like.
 #include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/Check.h"
 
@@ -45,6 +47,8 @@ void processBlocks(PluginInstance& plugin, std::mt19937_64& random, float rate,
     plugin.stopAudio();
 }
 
+// Every announced size, and blocks shorter than announced, as hosts send at the end of a file or
+// around a loop point.
 void ratesAndBlocks(CheckContext& context) {
     PluginInstance plugin(context.library);
     setAllParameters(plugin, context.random);
@@ -52,7 +56,16 @@ void ratesAndBlocks(CheckContext& context) {
         for (const std::int32_t size : blockSizes) {
             processBlocks(plugin, context.random, rate, size, size);
         }
-        // Hosts do not always keep to the size they announced.
+        processBlocks(plugin, context.random, rate, announcedForOverlong, 100);
+    }
+}
+
+// Blocks of twice the announced size: no host sends them, and a plug-in that sized its buffers
+// by the announcement may rightly write past them.
+void overlongBlocks(CheckContext& context) {
+    PluginInstance plugin(context.library);
+    setAllParameters(plugin, context.random);
+    for (const float rate : sampleRates) {
         processBlocks(plugin, context.random, rate, announcedForOverlong, 2 * announcedForOverlong);
     }
 }
@@ -61,8 +74,6 @@ void emptyCalls(CheckContext& context) {
     PluginInstance plugin(context.library);
     plugin.startAudio(44100.0, 512);
     AudioBuffers buffers(plugin, 64);
-    std::vector<float*> nullChannels(std::max(buffers.inputCount(), buffers.outputCount()),
-                                     nullptr);
     for (const Entry entry : offeredEntries(plugin)) {
         buffers.fillInputs(context.random);
         buffers.fillOutputs(0.25f);
@@ -72,10 +83,24 @@ void emptyCalls(CheckContext& context) {
         for (const float sample : buffers.outputSamples(64)) {
             require(sample == 0.25f, where + "changed the outputs");
         }
-        process(plugin, entry, nullptr, nullptr, 0);
-        process(plugin, entry, nullChannels.data(), nullChannels.data(), 0);
         // The instance still works afterwards.
-        processChecked(plugin, entry, buffers, 64, "after calls with 0 frames");
+        processChecked(plugin, entry, buffers, 64, "after a call with 0 frames");
+    }
+}
+
+// Null channel arrays with 0 frames: no host passes them.
+void nullChannels(CheckContext& context) {
+    PluginInstance plugin(context.library);
+    plugin.startAudio(44100.0, 512);
+    AudioBuffers buffers(plugin, 64);
+    std::vector<float*> nullPointers(std::max(buffers.inputCount(), buffers.outputCount()),
+                                     nullptr);
+    for (const Entry entry : offeredEntries(plugin)) {
+        process(plugin, entry, nullptr, nullptr, 0);
+        process(plugin, entry, nullPointers.data(), nullPointers.data(), 0);
+        buffers.fillInputs(context.random);
+        buffers.fillOutputs(0.0f);
+        processChecked(plugin, entry, buffers, 64, "after calls with null channel arrays");
     }
 }
 
@@ -83,10 +108,34 @@ bool sameSample(float a, float b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-void compareInPlace(PluginInstance& plugin, std::mt19937_64& random, Entry entry,
-                    std::int32_t frames) {
-    AudioBuffers apart(plugin, frames);
-    AudioBuffers together(plugin, frames);
+// Two instances given the same calls, so that whatever state the plug-in keeps is the same in
+// both when their outputs are compared.
+struct InstancePair {
+    PluginInstance first;
+    PluginInstance second;
+
+    InstancePair(const PluginLibrary& library, double rate, std::int32_t blockSize)
+        : first(library), second(library) {
+        first.startAudio(rate, blockSize);
+        second.startAudio(rate, blockSize);
+    }
+
+    void setParameters(std::mt19937_64& random) {
+        if (!first.canChangeParameters()) {
+            return;
+        }
+        for (std::int32_t index = 0; index < first.parameterCount(); ++index) {
+            const float value = randomUnit(random);
+            first.changeParameter(index, value);
+            second.changeParameter(index, value);
+        }
+    }
+};
+
+// Processes the same input out of place on the first instance and in place on the second.
+void compareInPlace(InstancePair& pair, std::mt19937_64& random, Entry entry, std::int32_t frames) {
+    AudioBuffers apart(pair.first, frames);
+    AudioBuffers together(pair.second, frames);
     apart.fillInputs(random);
     const std::size_t shared = std::min(apart.inputCount(), apart.outputCount());
     std::vector<float*> inPlaceOutputs(together.outputs(),
@@ -99,8 +148,8 @@ void compareInPlace(PluginInstance& plugin, std::mt19937_64& random, Entry entry
         std::memcpy(apart.output(channel), apart.input(channel), sizeof(float) * frames);
         inPlaceOutputs[channel] = together.input(channel);
     }
-    process(plugin, entry, apart, frames);
-    process(plugin, entry, together.inputs(), inPlaceOutputs.data(), frames);
+    process(pair.first, entry, apart, frames);
+    process(pair.second, entry, together.inputs(), inPlaceOutputs.data(), frames);
     require(together.guardFault().empty(), "in place: " + together.guardFault());
     for (std::size_t channel = 0; channel < shared; ++channel) {
         for (std::int32_t frame = 0; frame < frames; ++frame) {
@@ -113,12 +162,11 @@ void compareInPlace(PluginInstance& plugin, std::mt19937_64& random, Entry entry
 }
 
 void inPlace(CheckContext& context) {
-    PluginInstance plugin(context.library);
-    plugin.startAudio(48000.0, 512);
+    InstancePair pair(context.library, 48000.0, 512);
     for (int round = 0; round < 4; ++round) {
-        setAllParameters(plugin, context.random);
-        for (const Entry entry : offeredEntries(plugin)) {
-            compareInPlace(plugin, context.random, entry, round == 0 ? 7 : 512);
+        pair.setParameters(context.random);
+        for (const Entry entry : offeredEntries(pair.first)) {
+            compareInPlace(pair, context.random, entry, round == 0 ? 7 : 512);
         }
     }
 }
@@ -131,29 +179,39 @@ bool closeEnough(float accumulated, float previous, float overwritten) {
     return std::fabs(accumulated - expected) <= tolerance;
 }
 
+// The first instance accumulates onto earlier output, the second overwrites; both see the same
+// input, so each accumulated sample must be the earlier one plus the overwritten one.
 void accumulateMatchesOverwrite(CheckContext& context) {
-    PluginInstance plugin(context.library);
-    if (!plugin.hasAccumulate() || !plugin.offersOverwrite()) {
-        throw CheckSkipped("the plug-in offers only one processing entry");
+    {
+        PluginInstance probe(context.library);
+        if (!probe.hasAccumulate() || !probe.offersOverwrite()) {
+            throw CheckSkipped("the plug-in offers only one processing entry");
+        }
     }
-    plugin.startAudio(44100.0, 256);
-    AudioBuffers buffers(plugin, 256);
+    InstancePair pair(context.library, 44100.0, 256);
+    AudioBuffers accumulating(pair.first, 256);
+    AudioBuffers overwriting(pair.second, 256);
     for (int round = 0; round < 8; ++round) {
-        setAllParameters(plugin, context.random);
-        buffers.fillInputs(context.random);
-        buffers.fillOutputs(context.random);
-        const std::vector<float> previous = buffers.outputSamples(256);
-        process(plugin, Entry::accumulate, buffers, 256);
-        const std::vector<float> accumulated = buffers.outputSamples(256);
-        process(plugin, Entry::overwrite, buffers, 256);
-        const std::vector<float> overwritten = buffers.outputSamples(256);
+        pair.setParameters(context.random);
+        accumulating.fillInputs(context.random);
+        for (std::size_t channel = 0; channel < accumulating.inputCount(); ++channel) {
+            std::memcpy(overwriting.input(channel), accumulating.input(channel),
+                        sizeof(float) * 256);
+        }
+        accumulating.fillOutputs(context.random);
+        overwriting.fillOutputs(0.0f);
+        const std::vector<float> previous = accumulating.outputSamples(256);
+        process(pair.first, Entry::accumulate, accumulating, 256);
+        process(pair.second, Entry::overwrite, overwriting, 256);
+        const std::vector<float> accumulated = accumulating.outputSamples(256);
+        const std::vector<float> overwritten = overwriting.outputSamples(256);
         for (std::size_t sample = 0; sample < previous.size(); ++sample) {
             require(closeEnough(accumulated[sample], previous[sample], overwritten[sample]),
                     "sample " + std::to_string(sample % 256) + " of output " +
-                        std::to_string(sample / 256) + ": accumulate gave " +
-                        std::to_string(accumulated[sample]) + ", previous output " +
-                        std::to_string(previous[sample]) + " plus overwrite " +
-                        std::to_string(overwritten[sample]));
+                        std::to_string(sample / 256) + " in block " + std::to_string(round) +
+                        ": accumulate gave " + std::to_string(accumulated[sample]) +
+                        ", previous output " + std::to_string(previous[sample]) +
+                        " plus overwrite " + std::to_string(overwritten[sample]));
         }
     }
 }
@@ -206,7 +264,9 @@ void finiteOutput(CheckContext& context) {
 std::vector<Check> processingChecks() {
     return {
         {"processing.rates-and-blocks", ratesAndBlocks},
+        {"processing.overlong-blocks", overlongBlocks, Level::strict},
         {"processing.empty-calls", emptyCalls},
+        {"processing.null-channels", nullChannels, Level::strict},
         {"processing.in-place", inPlace},
         {"processing.accumulate", accumulateMatchesOverwrite},
         {"processing.finite-output", finiteOutput},

@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace validation {
 
@@ -90,9 +91,64 @@ std::array<std::int32_t, 5> indexesOutside(std::int32_t count) {
     return {-1, INT_MIN, count, count + 1, INT_MAX};
 }
 
-void outOfRangeParameters(PluginInstance& plugin) {
+// Whether the text for an index in the range fits its buffer.
+bool fitsInRange(PluginInstance& plugin, std::int32_t opcode, std::size_t size, std::int32_t index,
+                 std::intptr_t value) {
+    GuardedText text(size);
+    plugin.send(opcode, index, value, text.data());
+    return text.fault().empty();
+}
+
+// The buffer for an index outside the range: the host's usual size, or none to check when the
+// plug-in damages that buffer for an index in the range as well. That fault is the other text
+// checks' to report; here the question is only whether an index outside the range is handled as
+// safely as one inside.
+using TextRoom = std::optional<std::size_t>;
+
+TextRoom roomFor(PluginInstance& plugin, std::int32_t opcode, std::size_t usual,
+                 std::intptr_t value = 0) {
+    return fitsInRange(plugin, opcode, usual, 0, value) ? TextRoom(usual) : std::nullopt;
+}
+
+struct OutOfRangeRooms {
+    TextRoom title = TextSize::parameter;
+    TextRoom unit = TextSize::parameter;
+    TextRoom valueText = TextSize::parameter;
+    TextRoom programName = TextSize::programName;
+    TextRoom currentProgramName = TextSize::programName;
+
+    explicit OutOfRangeRooms(PluginInstance& plugin) {
+        if (plugin.parameterCount() > 0) {
+            title = roomFor(plugin, opcodes::parameterTitle, TextSize::parameter);
+            unit = roomFor(plugin, opcodes::parameterUnit, TextSize::parameter);
+            valueText = roomFor(plugin, opcodes::parameterText, TextSize::parameter);
+        }
+        if (plugin.programCount() > 0) {
+            programName = roomFor(plugin, opcodes::programNameAt, TextSize::programName, -1);
+            currentProgramName = roomFor(plugin, opcodes::programName, TextSize::programName);
+        }
+    }
+};
+
+void askText(PluginInstance& plugin, const std::string& what, std::int32_t opcode, TextRoom room,
+             std::int32_t index, std::intptr_t value = 0) {
+    if (room) {
+        askGuardedText(plugin, what, opcode, *room, index, value);
+    } else {
+        plugin.askText(opcode, index, value);
+    }
+}
+
+void askParameterTexts(PluginInstance& plugin, const OutOfRangeRooms& rooms, std::int32_t index) {
+    askText(plugin, parameterWhat("title", index), opcodes::parameterTitle, rooms.title, index);
+    askText(plugin, parameterWhat("unit", index), opcodes::parameterUnit, rooms.unit, index);
+    askText(plugin, parameterWhat("value text", index), opcodes::parameterText, rooms.valueText,
+            index);
+}
+
+void outOfRangeParameters(PluginInstance& plugin, const OutOfRangeRooms& rooms) {
     for (const std::int32_t index : indexesOutside(plugin.parameterCount())) {
-        askParameterTexts(plugin, index);
+        askParameterTexts(plugin, rooms, index);
         if (plugin.canChangeParameters()) {
             plugin.changeParameter(index, 0.5f);
         }
@@ -101,25 +157,28 @@ void outOfRangeParameters(PluginInstance& plugin) {
             require(std::isfinite(value), "parameter " + std::to_string(index) +
                                               " outside the range reads as a non-finite value");
         }
-        askParameterTexts(plugin, 0);
+        if (plugin.parameterCount() > 0) {
+            askParameterTexts(plugin, rooms, 0);
+        }
     }
 }
 
-void outOfRangePrograms(PluginInstance& plugin) {
+void outOfRangePrograms(PluginInstance& plugin, const OutOfRangeRooms& rooms) {
     for (const std::int32_t index : indexesOutside(plugin.programCount())) {
-        askGuardedText(plugin, programWhat("name of program", index), opcodes::programNameAt,
-                       TextSize::programName, index, -1);
+        askText(plugin, programWhat("name of program", index), opcodes::programNameAt,
+                rooms.programName, index, -1);
         plugin.send(opcodes::selectProgram, 0, index);
-        askGuardedText(plugin, programWhat("current name after selecting program", index),
-                       opcodes::programName, TextSize::programName);
+        askText(plugin, programWhat("current name after selecting program", index),
+                opcodes::programName, rooms.currentProgramName, 0);
         plugin.send(opcodes::currentProgram);
     }
 }
 
 void outOfRangeIndexes(CheckContext& context) {
     PluginInstance plugin(context.library);
-    outOfRangeParameters(plugin);
-    outOfRangePrograms(plugin);
+    const OutOfRangeRooms rooms(plugin);
+    outOfRangeParameters(plugin, rooms);
+    outOfRangePrograms(plugin, rooms);
 }
 
 } // namespace

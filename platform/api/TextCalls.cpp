@@ -49,7 +49,9 @@ int64_t blockTop(const RECT& rect, int64_t height, UINT format) {
         return rect.top;
     }
     if (format & DT_VCENTER) {
-        return rect.top + (int64_t(rect.bottom) - rect.top - height) / 2;
+        // Half the rectangle less half the text, each halved on its own: text of an odd height
+        // in a rectangle of an even one sits half a pixel lower than halving the difference.
+        return rect.top + (int64_t(rect.bottom) - rect.top) / 2 - height / 2;
     }
     if (format & DT_BOTTOM) {
         return rect.bottom - height;

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GASP_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 namespace win32layer {
 namespace {
@@ -19,76 +19,110 @@ FT_Face asFace(void* face) {
     return static_cast<FT_Face>(face);
 }
 
-// The faces the Windows names stand for: metric-compatible where one exists.
-std::string substituteFamily(const std::string& requested) {
-    std::string lower = requested;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
+// The faces the system draws fonts with, in order of precedence. A name it has a face for is
+// drawn in a face of the same metrics whatever the family setting; a name of an installed face
+// stands for itself; any other name ("Small Fonts", "Symbol") takes the face of its family
+// setting.
+struct FaceChoice {
+    const char* name; // lower case; null for any name the rows above did not take
+    BYTE family;      // FF_* of lfPitchAndFamily, or anyFamily
+    const char* face; // fontconfig family
+};
+constexpr BYTE anyFamily = 0xFF;
+constexpr FaceChoice faceChoices[] = {
+    {"arial", anyFamily, "Liberation Sans"},
+    {"times new roman", anyFamily, "Liberation Serif"},
+    {"courier new", anyFamily, "Liberation Mono"},
+    {nullptr, FF_ROMAN, "Liberation Serif"},
+    {nullptr, FF_MODERN, "Liberation Mono"},
+    {nullptr, anyFamily, "Liberation Sans"}, // swiss, script, decorative and don't-care
+};
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower.empty() || lower == "arial" || lower == "ms sans serif" || lower == "ms shell dlg" ||
-        lower == "system" || lower == "helvetica") {
-        return "Liberation Sans";
-    }
-    if (lower == "small fonts") {
-        return "DejaVu Sans Condensed";
-    }
-    if (lower == "symbol") {
-        return "DejaVu Sans";
-    }
-    if (lower == "times new roman") {
-        return "Liberation Serif";
-    }
-    if (lower == "courier new" || lower == "courier") {
-        return "Liberation Mono";
-    }
-    return requested;
+    return text;
 }
 
-uint32_t blendChannel(uint32_t under, uint32_t over, uint32_t alpha) {
-    return (under * (255 - alpha) + over * alpha + 127) / 255;
+// The system blends smoothed glyphs with a gamma of its own. Its weights for the 17 levels of ink
+// are those of the lighter colour's share raised to the power 1 / 2.33, in 255ths: black text on
+// white gives 255, 255, 240, 233, 225, ... 124, 104, 77 and 0, white on black the same reversed.
+constexpr double textGamma = 2.33;
+
+const std::array<uint32_t, fullInk + 1>& lighterWeights() {
+    static const std::array<uint32_t, fullInk + 1> weights = [] {
+        std::array<uint32_t, fullInk + 1> values{};
+        for (int i = 0; i <= fullInk; ++i) {
+            values[size_t(i)] =
+                uint32_t(std::floor(255.0 * std::pow(double(i) / fullInk, 1.0 / textGamma)));
+        }
+        return values;
+    }();
+    return weights;
 }
 
-uint32_t blend(uint32_t under, uint32_t over, uint32_t alpha) {
-    if (alpha == 255) {
+// One channel: the distance from the text colour to the ground, weighted and rounded toward the
+// text colour. Exact against the system for greys on greys; colours of unequal channels may come
+// out a step off.
+uint32_t blendChannel(uint32_t under, uint32_t over, int level) {
+    const std::array<uint32_t, fullInk + 1>& weight = lighterWeights();
+    if (over < under) {
+        return over + (under - over) * weight[size_t(fullInk - level)] / 255;
+    }
+    return over - (over - under) * (255 - weight[size_t(level)]) / 255;
+}
+
+// The faintest level draws nothing, as on the system.
+uint32_t blend(uint32_t under, uint32_t over, int level) {
+    if (level >= fullInk) {
         return over;
     }
-    return (blendChannel((under >> 16) & 0xFF, (over >> 16) & 0xFF, alpha) << 16) |
-           (blendChannel((under >> 8) & 0xFF, (over >> 8) & 0xFF, alpha) << 8) |
-           blendChannel(under & 0xFF, over & 0xFF, alpha);
-}
-
-// The Greek letters that the Windows "Symbol" face shows for A..Z and a..z.
-constexpr char32_t symbolCapitals[26] = {0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393,
-                                         0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D,
-                                         0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5,
-                                         0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396};
-constexpr char32_t symbolSmall[26] = {0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
-                                      0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD,
-                                      0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5,
-                                      0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6};
-
-char32_t codePointOf(unsigned char character, bool symbolLetters) {
-    if (symbolLetters && character >= 'A' && character <= 'Z') {
-        return symbolCapitals[character - 'A'];
+    if (level <= 1) {
+        return under;
     }
-    if (symbolLetters && character >= 'a' && character <= 'z') {
-        return symbolSmall[character - 'a'];
-    }
-    return character; // the ANSI text is taken as Latin-1
+    return (blendChannel((under >> 16) & 0xFF, (over >> 16) & 0xFF, level) << 16) |
+           (blendChannel((under >> 8) & 0xFF, (over >> 8) & 0xFF, level) << 8) |
+           blendChannel(under & 0xFF, over & 0xFF, level);
 }
 
 std::atomic<size_t> liveFaces{0};
 
 } // namespace
 
+GlyphStyle glyphStyleFor(int gasp, BYTE quality) {
+    if (quality == NONANTIALIASED_QUALITY) {
+        return GlyphStyle::bilevel;
+    }
+    if (gasp < 0) {
+        return GlyphStyle::smoothed; // not a TrueType face, or one without the table
+    }
+    return (gasp & FT_GASP_DO_GRAY) != 0 ? GlyphStyle::smoothed : GlyphStyle::bilevel;
+}
+
+std::string faceFamilyFor(const std::string& requested, BYTE pitchAndFamily, bool installed) {
+    const std::string name = lowerCase(requested);
+    const BYTE family = pitchAndFamily & 0xF0;
+    for (const FaceChoice& choice : faceChoices) {
+        if (choice.name == nullptr && installed) {
+            return requested;
+        }
+        const bool nameMatches = choice.name == nullptr || name == choice.name;
+        const bool familyMatches = choice.family == anyFamily || family == choice.family;
+        if (nameMatches && familyMatches) {
+            return choice.face;
+        }
+    }
+    return requested;
+}
+
 FontFace::FontFace(void* library, const std::string& path, int index, LONG logicalHeight,
-                   bool symbolLetters)
-    : symbolLetters_(symbolLetters) {
+                   BYTE quality) {
     ++liveFaces;
     FT_Face face = nullptr;
     if (FT_New_Face(static_cast<FT_Library>(library), path.c_str(), index, &face) != 0) {
         return;
     }
-    face_ = face;
+    handle = face;
     // A negative height asks for the character (em) height, a positive one for the cell height,
     // which spans the Windows ascent and descent of the face.
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -98,22 +132,25 @@ FontFace::FontFace(void* library, const std::string& path, int index, LONG logic
         descender = os2->usWinDescent;
     }
     const double span = ascender + descender > 0 ? ascender + descender : face->units_per_EM;
-    double emPixels;
+    int emPixels = 0;
     if (logicalHeight < 0) {
         // Windows rounds the scaled ascent and descent to the nearest pixel each: Arial at 11
         // pixels has ascent 10 and descent 2 (cell 12), so centred text sits one row lower than
         // rounding up would place it.
-        emPixels = -double(logicalHeight);
-        ascent_ = int(std::lround(ascender * emPixels / face->units_per_EM));
-        descent_ = int(std::lround(descender * emPixels / face->units_per_EM));
+        emPixels = int(-logicalHeight);
+        ascentPixels = int(std::lround(ascender * emPixels / face->units_per_EM));
+        descentPixels = int(std::lround(descender * emPixels / face->units_per_EM));
     } else {
+        // The hinting instructions and the gasp table work in whole pixels per em; the system
+        // rounds the size down to them.
         const int cell = logicalHeight > 0 ? int(logicalHeight) : 16;
-        emPixels = cell * face->units_per_EM / span;
-        ascent_ = int(std::lround(cell * ascender / span));
-        descent_ = cell - ascent_;
+        emPixels = int(cell * face->units_per_EM / span);
+        ascentPixels = int(std::lround(cell * ascender / span));
+        descentPixels = cell - ascentPixels;
     }
-    const auto size26Dot6 = static_cast<FT_F26Dot6>(std::clamp(emPixels, 1.0, 2048.0) * 64);
-    FT_Set_Char_Size(face, 0, size26Dot6, 72, 72);
+    emPixels = std::clamp(emPixels, 1, 2048);
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(emPixels));
+    glyphStyle = glyphStyleFor(FT_Get_Gasp(face, FT_UInt(emPixels)), quality);
 }
 
 size_t FontFace::liveCount() {
@@ -122,80 +159,98 @@ size_t FontFace::liveCount() {
 
 FontFace::~FontFace() {
     --liveFaces;
-    if (face_) {
-        FT_Done_Face(asFace(face_));
+    if (handle) {
+        FT_Done_Face(asFace(handle));
     }
 }
 
 const GlyphImage& FontFace::glyph(unsigned char character) {
-    std::unique_ptr<GlyphImage>& slot = glyphs_[character];
+    std::unique_ptr<GlyphImage>& slot = glyphs[character];
     if (slot) {
         return *slot;
     }
-    render(character, uncached_);
-    const size_t bytes = uncached_.coverage.size();
-    if (cachedBytes_ + bytes > glyphCacheBudget) {
-        return uncached_;
+    render(character, uncached);
+    const size_t bytes = uncached.ink.size();
+    if (bytesCached + bytes > glyphCacheBudget) {
+        return uncached;
     }
-    cachedBytes_ += bytes;
-    slot = std::make_unique<GlyphImage>(std::move(uncached_));
-    uncached_ = GlyphImage{};
+    bytesCached += bytes;
+    slot = std::make_unique<GlyphImage>(std::move(uncached));
+    uncached = GlyphImage{};
     return *slot;
 }
 
 void FontFace::render(unsigned char character, GlyphImage& out) {
     out = GlyphImage{};
-    FT_Face face = asFace(face_);
-    if (!face || FT_Load_Char(face, codePointOf(character, symbolLetters_),
-                              FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
+    FT_Face face = asFace(handle);
+    if (!face) {
+        return;
+    }
+    const FT_ULong codePoint = character; // the ANSI text is taken as Latin-1
+    // Measuring takes the greyscale-hinted advance in either style.
+    if (FT_Load_Char(face, codePoint, FT_LOAD_TARGET_NORMAL) != 0) {
+        return;
+    }
+    out.extent = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    // The monochrome target makes the TrueType interpreter fit stems and advances to whole pixels
+    // in both directions, as bilevel glyphs need.
+    const FT_Int32 target =
+        glyphStyle == GlyphStyle::bilevel ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER | target) != 0) {
         return;
     }
     const FT_GlyphSlot rendered = face->glyph;
     const FT_Bitmap& bitmap = rendered->bitmap;
+    out.advance = static_cast<int>((rendered->advance.x + 32) >> 6);
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        return;
+    }
     out.left = rendered->bitmap_left;
     out.top = rendered->bitmap_top;
     out.width = static_cast<int>(bitmap.width);
     out.height = static_cast<int>(bitmap.rows);
-    out.advance = static_cast<int>((rendered->advance.x + 32) >> 6);
-    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        out.coverage.resize(size_t(out.width) * size_t(out.height));
-        for (int y = 0; y < out.height; ++y) {
-            std::memcpy(out.coverage.data() + size_t(y) * size_t(out.width),
-                        bitmap.buffer + ptrdiff_t(y) * bitmap.pitch, size_t(out.width));
+    out.ink.resize(size_t(out.width) * size_t(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        const unsigned char* source = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+        uint8_t* row = out.ink.data() + size_t(y) * size_t(out.width);
+        for (int x = 0; x < out.width; ++x) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                row[x] = ((source[x >> 3] >> (7 - (x & 7))) & 1) != 0 ? fullInk : 0;
+            } else {
+                row[x] = uint8_t((source[x] * (fullInk + 1)) >> 8);
+            }
         }
-    } else {
-        out.width = out.height = 0;
     }
 }
 
 int FontFace::measure(const char* text, size_t length) {
     int width = 0;
     for (size_t i = 0; i < length; ++i) {
-        width += glyph(static_cast<unsigned char>(text[i])).advance;
+        width += glyph(static_cast<unsigned char>(text[i])).extent;
     }
     return width;
 }
 
 FontResolver::FontResolver() {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) == 0) {
-        library_ = library;
+    FT_Library opened = nullptr;
+    if (FT_Init_FreeType(&opened) == 0) {
+        library = opened;
     }
 }
 
 FontResolver::~FontResolver() {
-    recent_.clear();
-    faces_.clear();
-    if (library_) {
-        FT_Done_FreeType(static_cast<FT_Library>(library_));
+    recent.clear();
+    faces.clear();
+    if (library) {
+        FT_Done_FreeType(static_cast<FT_Library>(library));
     }
 }
 
 std::pair<std::string, int> FontResolver::findFile(const std::string& family, bool bold,
                                                    bool italic) {
     const auto key = std::make_tuple(family, bold, italic);
-    auto found = files_.find(key);
-    if (found != files_.end()) {
+    auto found = files.find(key);
+    if (found != files.end()) {
         return found->second;
     }
     std::pair<std::string, int> result{"", 0};
@@ -226,47 +281,75 @@ std::pair<std::string, int> FontResolver::findFile(const std::string& family, bo
     }
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
-    files_[key] = result;
+    files[key] = result;
     return result;
 }
 
+bool FontResolver::installed(const std::string& family) {
+    if (family.empty()) {
+        return false;
+    }
+    if (auto known = installedFamilies.find(family); known != installedFamilies.end()) {
+        return known->second;
+    }
+    bool found = false;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcObjectSet* properties = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* fonts = FcFontList(config, pattern, properties);
+        found = fonts != nullptr && fonts->nfont > 0;
+        if (fonts) {
+            FcFontSetDestroy(fonts);
+        }
+        FcObjectSetDestroy(properties);
+        FcPatternDestroy(pattern);
+        FcConfigDestroy(config);
+    }
+    installedFamilies[family] = found;
+    return found;
+}
+
 std::shared_ptr<FontFace> FontResolver::resolve(const LOGFONTA& font) {
-    if (!library_) {
+    if (!library) {
         return nullptr;
     }
     const std::string requested(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
-    const std::string family = substituteFamily(requested);
+    const std::string family =
+        faceFamilyFor(requested, font.lfPitchAndFamily, installed(requested));
     const bool bold = font.lfWeight >= 600;
     const bool italic = font.lfItalic != 0;
     const LONG height = std::clamp<LONG>(font.lfHeight, -2048, 2048);
-    const bool symbolLetters = strncasecmp(requested.c_str(), "symbol", 7) == 0;
-    const auto key = std::make_tuple(family, bold, italic, height, symbolLetters);
-    if (auto found = faces_.find(key); found != faces_.end()) {
+    const bool bilevelAsked = font.lfQuality == NONANTIALIASED_QUALITY;
+    const auto key = std::make_tuple(family, bold, italic, height, bilevelAsked);
+    if (auto found = faces.find(key); found != faces.end()) {
         if (std::shared_ptr<FontFace> face = found->second.lock()) {
             keepRecent(face);
             return face;
         }
-        faces_.erase(found);
+        faces.erase(found);
     }
     const auto [path, index] = findFile(family, bold, italic);
     if (path.empty()) {
         return nullptr;
     }
-    auto face = std::make_shared<FontFace>(library_, path, index, height, symbolLetters);
+    auto face = std::make_shared<FontFace>(library, path, index, height,
+                                           bilevelAsked ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY);
     if (!face->valid()) {
         return nullptr;
     }
-    std::erase_if(faces_, [](const auto& entry) { return entry.second.expired(); });
-    faces_[key] = face;
+    std::erase_if(faces, [](const auto& entry) { return entry.second.expired(); });
+    faces[key] = face;
     keepRecent(face);
     return face;
 }
 
 void FontResolver::keepRecent(const std::shared_ptr<FontFace>& face) {
-    std::erase(recent_, face);
-    recent_.push_back(face);
-    if (recent_.size() > recentFacesKept) {
-        recent_.pop_front();
+    std::erase(recent, face);
+    recent.push_back(face);
+    if (recent.size() > recentFacesKept) {
+        recent.pop_front();
     }
 }
 
@@ -286,26 +369,28 @@ void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, int
             }
         }
     }
+    // Ink reaching beyond the line's cell, such as a descender longer than the face's descent,
+    // is cut off at the cell as the system cuts it.
+    const PixelRect cell = area.intersect({area.left, y, area.right, y + face.lineHeight()});
     const int64_t baseline = y + face.ascent();
     int64_t penX = x;
     for (size_t i = 0; i < length && penX < area.right; ++i) {
         const GlyphImage& glyph = face.glyph(static_cast<unsigned char>(text[i]));
         const int64_t left = penX + glyph.left, top = baseline - glyph.top;
         const PixelRect box =
-            PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(area);
+            PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(cell);
         for (int64_t row = box.top; row < box.bottom; ++row) {
-            const uint8_t* coverage =
-                glyph.coverage.data() + size_t(row - top) * size_t(glyph.width);
+            const uint8_t* ink = glyph.ink.data() + size_t(row - top) * size_t(glyph.width);
             uint32_t* out = surface.row(row);
             for (int64_t col = box.left; col < box.right; ++col) {
-                const uint32_t alpha = coverage[col - left];
-                if (alpha == 0) {
+                const int level = ink[col - left];
+                if (level == 0) {
                     continue;
                 }
                 if (surface.monochrome) {
-                    out[col] = alpha >= 128 ? colors.text : out[col];
+                    out[col] = level >= fullInk / 2 ? colors.text : out[col];
                 } else {
-                    out[col] = blend(out[col], colors.text, alpha);
+                    out[col] = blend(out[col], colors.text, level);
                 }
             }
         }

@@ -20,48 +20,67 @@ struct GlyphImage {
     int top = 0;  // from the baseline up to the first row
     int width = 0;
     int height = 0;
-    int advance = 0; // pixels
-    std::vector<uint8_t> coverage;
+    int advance = 0; // pixels the pen moves after drawing the glyph
+    // Pixels the glyph adds to a measured extent. The system measures text with the glyphs'
+    // greyscale-hinted advances even where it draws bilevel glyphs, whose hinting may make the
+    // advance a pixel narrower or wider, so centred and right-aligned text is placed by these.
+    int extent = 0;
+    std::vector<uint8_t> ink; // per pixel, 0 (none) to fullInk
 };
+
+// Smoothed glyphs are drawn in 17 levels of ink, as the system's greyscale glyphs are.
+constexpr int fullInk = 16;
+
+// How the glyphs of a face at one size are drawn. Bilevel glyphs are grid-fitted for a
+// monochrome target, whose hinting also moves stems and advances to whole pixels; smoothed glyphs
+// are grid-fitted for greyscale and blended with the system's text gamma.
+enum class GlyphStyle : uint8_t { bilevel, smoothed };
+
+// The style the system draws a TrueType face in at a size in pixels per em: the face's "gasp"
+// table decides per size unless the font asks for bilevel glyphs (NONANTIALIASED_QUALITY). gasp is
+// the table's flags for that size, or negative when the face has none.
+GlyphStyle glyphStyleFor(int gasp, BYTE quality);
+
+// The fontconfig family the system's choice of face for a requested name and family setting
+// (lfPitchAndFamily) comes to; installed tells whether a face of the requested name is installed.
+std::string faceFamilyFor(const std::string& requested, BYTE pitchAndFamily, bool installed);
 
 // One face at one pixel size.
 class FontFace {
 public:
-    // symbolLetters: the text is in the encoding of the Windows "Symbol" face, whose letters are
-    // Greek.
     FontFace(void* library, const std::string& path, int index, LONG logicalHeight,
-             bool symbolLetters = false);
+             BYTE quality = DEFAULT_QUALITY);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
-    bool valid() const { return face_ != nullptr; }
-    int ascent() const { return ascent_; }
-    int descent() const { return descent_; }
-    int lineHeight() const { return ascent_ + descent_; }
+    bool valid() const { return handle != nullptr; }
+    int ascent() const { return ascentPixels; }
+    int descent() const { return descentPixels; }
+    int lineHeight() const { return ascentPixels + descentPixels; }
 
     // The glyph stays valid until the next call: glyphs beyond the cache's budget are rendered
     // into one slot that each such call reuses.
     const GlyphImage& glyph(unsigned char character);
     int measure(const char* text, size_t length);
 
-    size_t cachedBytes() const { return cachedBytes_; }
+    size_t cachedBytes() const { return bytesCached; }
     // Faces alive in the process, for tests that check the caches stay bounded.
     static size_t liveCount();
 
-    // Rendered glyphs a face keeps, in bytes of coverage; at editor sizes every glyph fits.
+    // Rendered glyphs a face keeps, in bytes of ink; at editor sizes every glyph fits.
     static constexpr size_t glyphCacheBudget = size_t(4) << 20;
 
 private:
     void render(unsigned char character, GlyphImage& out);
 
-    void* face_ = nullptr;
-    int ascent_ = 0;
-    int descent_ = 0;
-    bool symbolLetters_ = false;
-    std::array<std::unique_ptr<GlyphImage>, 256> glyphs_;
-    GlyphImage uncached_;
-    size_t cachedBytes_ = 0;
+    void* handle = nullptr;
+    int ascentPixels = 0;
+    int descentPixels = 0;
+    GlyphStyle glyphStyle = GlyphStyle::smoothed;
+    std::array<std::unique_ptr<GlyphImage>, 256> glyphs;
+    GlyphImage uncached;
+    size_t bytesCached = 0;
 };
 
 struct TextColors {
@@ -87,12 +106,15 @@ private:
 
     void keepRecent(const std::shared_ptr<FontFace>& face);
 
-    void* library_ = nullptr;
-    std::map<std::tuple<std::string, bool, bool, LONG, bool>, std::weak_ptr<FontFace>> faces_;
-    std::deque<std::shared_ptr<FontFace>> recent_; // most recent last
-    std::map<std::tuple<std::string, bool, bool>, std::pair<std::string, int>> files_;
+    void* library = nullptr;
+    std::map<std::tuple<std::string, bool, bool, LONG, bool>, std::weak_ptr<FontFace>> faces;
+    std::deque<std::shared_ptr<FontFace>> recent; // most recent last
+    std::map<std::tuple<std::string, bool, bool>, std::pair<std::string, int>> files;
+    std::map<std::string, bool> installedFamilies;
 
     std::pair<std::string, int> findFile(const std::string& family, bool bold, bool italic);
+    // Whether fontconfig has a face of exactly this family name, not merely a substitute.
+    bool installed(const std::string& family);
 };
 
 // Draws one line of text with its top-left corner at (x, y), clipped to clip.

@@ -17,6 +17,12 @@ uint32_t readLE(const unsigned char* p, int bytes) {
     return value;
 }
 
+// Whether `length` bytes from `offset` lie within `size` bytes. Compares by subtraction, so that
+// no sum can wrap, whatever the width of size_t.
+bool fitsWithin(size_t offset, size_t length, size_t size) {
+    return offset <= size && length <= size - offset;
+}
+
 constexpr size_t fileHeaderSize = 14;
 constexpr int64_t maxBmpPixels = int64_t{1} << 26;
 
@@ -44,7 +50,7 @@ bool decodeBmp(const unsigned char* data, size_t size, Surface& out) {
     const uint32_t pixelOffset = readLE(data + 10, 4);
     const unsigned char* info = data + fileHeaderSize;
     const uint32_t infoSize = readLE(info, 4);
-    if (infoSize < 40 || fileHeaderSize + infoSize > size) {
+    if (infoSize < 40 || !fitsWithin(fileHeaderSize, infoSize, size)) {
         return false;
     }
     const auto width = static_cast<int32_t>(readLE(info + 4, 4));
@@ -68,14 +74,17 @@ bool decodeBmp(const unsigned char* data, size_t size, Surface& out) {
         paletteSize = 1u << bitCount;
     }
     // Offsets, not pointers: a palette that claims to run past the data must be refused without
-    // forming an address beyond it.
-    const size_t paletteOffset = fileHeaderSize + infoSize + (bitfields && infoSize == 40 ? 12 : 0);
-    if (bitCount <= 8 && (paletteSize > 256 || paletteOffset + size_t(paletteSize) * 4 > size)) {
+    // forming an address beyond it. Only palettized bitmaps have one, right after the header
+    // (bit-field masks come with 16 or 32 bits per pixel only); the header ends within the data.
+    const size_t paletteOffset = fileHeaderSize + infoSize;
+    if (bitCount <= 8 &&
+        (paletteSize > 256 || !fitsWithin(paletteOffset, size_t(paletteSize) * 4, size))) {
         return false;
     }
-    const unsigned char* palette = data + std::min(paletteOffset, size);
+    const unsigned char* palette = data + paletteOffset;
+    // At most 2^26 pixels of at most 32 bits: the stride fits in 32 bits with room to spare.
     const size_t stride = ((size_t(width) * bitCount + 31) / 32) * 4;
-    if (pixelOffset > size || stride * size_t(height) > size - pixelOffset) {
+    if (pixelOffset > size || stride > (size - pixelOffset) / size_t(height)) {
         return false;
     }
 

@@ -4,6 +4,13 @@ namespace win32layer {
 
 HandleTable::HandleTable(uint32_t tag) : tag(tag | 1u) {}
 
+uint32_t HandleTable::tagFor(uintptr_t address) {
+    // Widened first: a 32-bit address has no bits above 32 to fold in, and shifting it by 36 in
+    // its own width would be undefined (x86 shifts by 36 % 32 = 4, which cancels the low part).
+    const auto wide = static_cast<uint64_t>(address);
+    return static_cast<uint32_t>((wide >> 4) ^ (wide >> 36) ^ 0x5B150000u);
+}
+
 uintptr_t HandleTable::handleOf(size_t index) const {
     const Slot& slot = slots[index];
     const uint32_t low = (static_cast<uint32_t>(slot.object->kind()) << 28) |

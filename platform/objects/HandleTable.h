@@ -44,6 +44,10 @@ class HandleTable {
 public:
     explicit HandleTable(uint32_t tag);
 
+    // A tag from the address of something that each copy of the layer has once, so that the
+    // tables of two copies in one process get different tags, on 32-bit systems as on 64-bit ones.
+    static uint32_t tagFor(uintptr_t address);
+
     // Returns 0 when the table is full.
     uintptr_t insert(std::unique_ptr<LayerObject> object);
     LayerObject* find(uintptr_t handle) const;

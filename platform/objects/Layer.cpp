@@ -1,6 +1,7 @@
 #include "platform/objects/Layer.h"
 
 #include "platform/objects/BuiltInClasses.h"
+#include "platform/objects/LayerMarker.h"
 
 #include "platform/display/MemoryDisplay.h"
 
@@ -16,6 +17,10 @@ extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v2(
     return &win32layer::Layer::ownInstance();
 }
 
+// Kept even though nothing reads it in the program: hosts look for it in the module's file.
+[[gnu::used, gnu::retain, gnu::section(BRISOLEN_LAYER_SECTION)]] const char layerMarker[] =
+    "brisolen win32 layer";
+
 namespace win32layer {
 namespace {
 
@@ -23,8 +28,7 @@ uint32_t tableTag() {
     // Distinct per copy of the layer in a process, so that handles of another module's copy are
     // rejected rather than misread.
     static int anchor;
-    const auto address = reinterpret_cast<uintptr_t>(&anchor);
-    return static_cast<uint32_t>((address >> 4) ^ (address >> 36) ^ 0x5B150000u);
+    return HandleTable::tagFor(reinterpret_cast<uintptr_t>(&anchor));
 }
 
 LOGFONTA systemFont(LONG height, LONG weight) {

@@ -271,6 +271,25 @@ TEST(CoreRequests, AutomationReportFollowsTheChange) {
     EXPECT_EQ(requests[0].opt, 0.25f);
 }
 
+// On 64-bit targets answers travel at pointer size but stand for 32-bit numbers: only their low 32
+// bits are read, so 2^32 answers 0 to every request, as a number and as a yes or no.
+TEST(CoreRequests, ReadOnlyTheLow32BitsOfAnAnswer) {
+    if constexpr (sizeof(HostValue) == 8) {
+        const HostValue high = HostValue{1} << 32;
+        RecordingHost host;
+        RecordingEffect effect(RecordingHost::callback());
+        host.answerWith(requests::hostVersion, high);
+        host.answerWith(requests::currentEffectId, -high + 0x1234);
+        host.answerWith(requests::pinConnected, high);
+        EXPECT_EQ(effect.askHostVersion(), 1) << "version 0 counts as 1";
+        EXPECT_EQ(effect.askCurrentEffectId(), 0x1234);
+        EXPECT_TRUE(effect.inputIsConnected(0)) << "an answer of 0 means connected";
+        EXPECT_TRUE(effect.outputIsConnected(0));
+        host.answerWith(requests::hostVersion, high + 2400);
+        EXPECT_EQ(effect.askHostVersion(), 2400);
+    }
+}
+
 TEST(CoreRequests, AnswersAndFallbacks) {
     {
         RecordingEffect noHost;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,70 @@ TEST(ExtendedDispatch, CategoryFollowsTheInstrumentFlag) {
     EXPECT_EQ(effect.handleOpcode(opcodes::category, 0, 0, nullptr, 0), 0);
 }
 
+// Records the operations whose int32 argument comes from the host's value argument.
+class ValueArgumentEffect : public RecordingEffect {
+public:
+    bool offlineNotification(void*, std::int32_t count, bool start) override {
+        record("offlineNotification(" + std::to_string(count) + "," + std::to_string(start) + ")");
+        return true;
+    }
+    bool prepareOffline(void*, std::int32_t count) override {
+        record("prepareOffline(" + std::to_string(count) + ")");
+        return true;
+    }
+    bool runOffline(void*, std::int32_t count) override {
+        record("runOffline(" + std::to_string(count) + ")");
+        return true;
+    }
+    void changeBlockSizeAndRate(std::int32_t size, float rate) override {
+        record("changeBlockSizeAndRate(" + std::to_string(size) + ")");
+        RecordingEffect::changeBlockSizeAndRate(size, rate);
+    }
+
+private:
+    void record(const std::string& call) { calls += (calls.empty() ? "" : ";") + call; }
+};
+
+// On 64-bit targets the value argument travels at pointer size. Every opcode that takes it as an
+// int32 refuses a value beyond that range (nothing is called, the answer is 0) rather than
+// cutting it to its low 32 bits: 2^32 + 5 must not set a block size of 5.
+TEST(ExtendedDispatch, ValueArgumentsBeyondInt32AreRefusedByEveryOpcodeThatTakesThem) {
+    const struct {
+        std::int32_t opcode;
+        const char* callWithOne; // the call that a value of 1 makes
+        HostValue answerWithOne;
+    } takers[] = {
+        {opcodes::selectProgram, "selectProgram(1)", 0},
+        {opcodes::blockSize, "changeBlockSize(1)", 0},
+        {opcodes::loadState, "loadStateBlob(1,bank)", 0},
+        {opcodes::programNameAt, "programNameAt(1,0)", 1},
+        {opcodes::offlineNotify, "offlineNotification(1,0)", 1},
+        {opcodes::offlinePrepare, "prepareOffline(1)", 1},
+        {opcodes::offlineRun, "runOffline(1)", 1},
+        {opcodes::blockSizeAndRate, "changeBlockSizeAndRate(1)", 1},
+        {opcodes::moveView, "moveView(0,1)", 1},
+    };
+    std::vector<HostValue> tooWide;
+    if constexpr (sizeof(HostValue) == 8) {
+        tooWide = {(HostValue{1} << 32) + 5, -(HostValue{1} << 32) + 1,
+                   HostValue{std::numeric_limits<std::int32_t>::max()} + 1,
+                   std::numeric_limits<HostValue>::min()};
+    }
+    for (const auto& o : takers) {
+        char text[64] = "";
+        ValueArgumentEffect inRange;
+        EXPECT_EQ(inRange.handleOpcode(o.opcode, 0, 1, text, 0.0f), o.answerWithOne) << o.opcode;
+        EXPECT_EQ(inRange.calls, o.callWithOne);
+        for (const HostValue value : tooWide) {
+            ValueArgumentEffect effect;
+            EXPECT_EQ(effect.handleOpcode(o.opcode, 0, value, text, 0.0f), 0)
+                << o.opcode << " " << value;
+            EXPECT_EQ(effect.calls, "") << o.opcode << " " << value;
+            EXPECT_EQ(effect.blockSizeValue(), 1024) << o.opcode << " " << value;
+        }
+    }
+}
+
 // Each request: the call it makes, and how the host's answer comes back.
 struct RequestCase {
     const char* name;
@@ -155,6 +221,46 @@ TEST_P(HostRequests, WithoutCallbackReturnNothing) {
         EXPECT_EQ(result, 1024);
     } else {
         EXPECT_EQ(result, 0);
+    }
+}
+
+// Requests whose answer is passed on whole: addresses, and the vendor-specific answer.
+bool answerPassedOnWhole(std::int32_t opcode) {
+    for (const std::int32_t whole :
+         {requests::timeInfo, requests::previousEffect, requests::nextEffect,
+          requests::hostSpecific, requests::openWindow, requests::directory}) {
+        if (opcode == whole) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// On 64-bit targets answers travel at pointer size but stand for 32-bit numbers: every answer the
+// library reads, as a number or as a yes or no, is read from its low 32 bits alone. So 2^32 is an
+// answer of 0 to every such request, not 0 to numeric requests and yes to the others. Addresses
+// and the vendor-specific answer pass whole.
+TEST_P(HostRequests, ReadOnlyTheLow32BitsOfAnAnswer) {
+    if constexpr (sizeof(HostValue) == 8) {
+        const RequestCase& c = GetParam();
+        const auto resultFor = [&c](HostValue answer) {
+            RecordingHost host;
+            host.answerWith(c.opcode, answer);
+            RecordingEffect effect(RecordingHost::callback());
+            char data[64] = {};
+            return c.call(effect, data);
+        };
+        const HostValue zeroAnswer = resultFor(0);
+        for (const HostValue upper :
+             {HostValue{1} << 32, -(HostValue{1} << 32), HostValue{0x7FFF} << 40}) {
+            const HostValue wide = upper + c.hostAnswer;
+            if (answerPassedOnWhole(c.opcode)) {
+                EXPECT_EQ(resultFor(wide), wide) << upper;
+            } else {
+                EXPECT_EQ(resultFor(upper), zeroAnswer) << upper;
+                EXPECT_EQ(resultFor(wide), c.expectedResult) << upper;
+            }
+        }
     }
 }
 

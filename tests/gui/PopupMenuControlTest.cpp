@@ -242,6 +242,16 @@ TEST_F(PopupMenuControlTest, DismissingOrChoosingASeparatorReportsNothing) {
     EXPECT_TRUE(log.choices.empty());
 }
 
+// The first entry's menu item has the id 0; choosing it is a choice like any other.
+TEST_F(PopupMenuControlTest, ChoosingTheFirstEntryReportsIt) {
+    PopupMenuControl* control = addControl(0);
+    control->setCurrent(3);
+    clickAndAnswer(0);
+    EXPECT_EQ(shown.items[0].id, 0u);
+    EXPECT_EQ(control->getCurrent(nullptr), 0);
+    EXPECT_EQ(log.choices, std::vector<int>{0});
+}
+
 TEST_F(PopupMenuControlTest, OnlyAPlainLeftClickOpens) {
     addControl(0);
     InputSnapshot control;

@@ -63,6 +63,19 @@ protected:
         const std::uint32_t pixel = layerdriver::captureWindow(frame->getWindow()).pixel(x, y);
         return static_cast<int>(pixel >> 16) / 10;
     }
+    // The strip row drawn at frame row top: the strip's images are ten rows of one colour each.
+    int stripRowAt(int x, int top) {
+        frame->drawWidgetNow(nullptr);
+        const layerdriver::Image image = layerdriver::captureWindow(frame->getWindow());
+        const auto imageOf = [&](int y) { return static_cast<int>(image.pixel(x, y) >> 16) / 10; };
+        const int first = imageOf(top);
+        for (int y = 1; y < 10; ++y) {
+            if (imageOf(top + y) != first) {
+                return first * 10 + 10 - y;
+            }
+        }
+        return first * 10;
+    }
     // A left press at (x, y) followed by the given frame points with the button held (or the
     // given state), then everything released.
     void pressAndFollow(int x, int y, const std::vector<POINT>& path,
@@ -308,6 +321,24 @@ TEST_F(StripControlsTest, FrameAnimationStartsStopsAndStepsThroughEveryFrame) {
     EXPECT_EQ(log.values.size(), 1u) << "stopping notifies nobody";
 }
 
+// The value is the source row itself, not rounded to a frame; it is held inside the strip of four
+// frames, which here begins at row 3 of the bitmap.
+TEST_F(StripControlsTest, FrameAnimationDrawsFromTheValuesRowInsideTheStrip) {
+    auto* animation =
+        add(new FrameAnimation(Rect(0, 0, 30, 10), &log, 1, 4, 10, strip, Point(2, 3)));
+    guitest::pressIn(frame->getWindow(), 5, 5);
+    ASSERT_TRUE(animation->isRunning());
+    const struct {
+        float value;
+        int row;
+    } cases[] = {{0.0f, 3},   {15.0f, 18}, {27.9f, 30}, {30.0f, 33},
+                 {35.0f, 33}, {-5.0f, 3},  {-0.5f, 3},  {1000.0f, 33}};
+    for (const auto& c : cases) {
+        animation->setValue(c.value);
+        EXPECT_EQ(stripRowAt(5, 0), c.row) << c.value;
+    }
+}
+
 TEST_F(StripControlsTest, DigitDisplayShowsClampedWholeNumbers) {
     const int left[] = {0, 30, 60, 90, 120, 150, 180, 210, 240};
     const int top[] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -379,6 +410,36 @@ TEST_F(StripControlsTest, LevelMeterLightsWholeSegmentsAndFallsAStepPerDraw) {
     dark.draw(nullptr);
     EXPECT_EQ(dark.getValue(), 0.5f);
     EXPECT_EQ(dark.getDrawnValue(), -1.0f);
+}
+
+// A meter without segments lights nothing, whatever its level: the whole bar shows dark.
+TEST_F(StripControlsTest, LevelMeterWithoutSegmentsLightsNothing) {
+    auto* on = new ResourceBitmap(meterOnId);
+    auto* off = new ResourceBitmap(meterOffId);
+    for (const int segments : {0, -3}) {
+        SCOPED_TRACE(segments);
+        auto* horizontal =
+            add(new LevelMeter(Rect(20, 0, 120, 20), on, off, segments, styleHorizontal));
+        auto* vertical = add(new LevelMeter(Rect(130, 0, 150, 100), on, off, segments, 0));
+        for (const float level : {0.55f, 1.0f}) {
+            horizontal->setValue(level);
+            vertical->setValue(level);
+            frame->drawWidgetNow(nullptr);
+            EXPECT_EQ(horizontal->getLitRect(), Rect(20, 0, 20, 20)) << level;
+            EXPECT_EQ(horizontal->getUnlitRect(), Rect(20, 0, 120, 20)) << level;
+            EXPECT_EQ(vertical->getUnlitRect(), Rect(130, 0, 150, 100)) << level;
+            EXPECT_EQ(vertical->getLitRect(), Rect(130, 100, 150, 100)) << level;
+            const layerdriver::Image bars = layerdriver::captureWindow(frame->getWindow());
+            EXPECT_EQ(bars.pixel(119, 5), 0x004000u) << level;
+            EXPECT_EQ(bars.pixel(140, 1), 0x004000u) << level;
+        }
+        for (LevelMeter* meter : {horizontal, vertical}) {
+            frame->removeWidget(meter);
+            delete meter;
+        }
+    }
+    on->release();
+    off->release();
 }
 
 } // namespace

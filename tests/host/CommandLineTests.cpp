@@ -1,6 +1,8 @@
 // The command line as a user meets it: help, usage errors and their exit codes.
 #include "HostTestSupport.h"
 
+#include "BrisolenVersion.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,12 +18,24 @@ TEST(HostCommandLine, HelpAndNoArgumentsPrintUsageAndSucceed) {
     }
 }
 
-TEST(HostCommandLine, VerboseReportsThePluginsRequests) {
-    const HostRun run = runHost({"info", "--verbose", fakePluginPath("fake_accumulator")});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("brisolen-host: request 1 "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("-> 2400"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("0 automation report(s) received"), std::string::npos) << run.err;
+TEST(HostCommandLine, VersionPrintsTheProjectVersionAndSucceeds) {
+    const HostRun run = runHost({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string("brisolen-host ") + BRISOLEN_VERSION + "\n");
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST(HostCommandLine, VerboseReportsThePluginsRequestsWhereverItStands) {
+    const std::string plugin = fakePluginPath("fake_accumulator");
+    for (const auto& arguments : {std::vector<std::string>{"info", "--verbose", plugin},
+                                  std::vector<std::string>{"-v", "info", plugin},
+                                  std::vector<std::string>{"--verbose", "-v", "info", plugin}}) {
+        const HostRun run = runHost(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments[0] << run.err;
+        EXPECT_NE(run.err.find("brisolen-host: request 1 "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("-> 2400"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("0 automation report(s) received"), std::string::npos) << run.err;
+    }
 }
 
 struct UsageCase {
@@ -49,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UsageCase{{"transmogrify", "x.so"}, "unknown command transmogrify"},
         UsageCase{{"--frobnicate"}, "unknown option --frobnicate"},
+        UsageCase{{"-v", "--frobnicate", "info", "x.so"}, "unknown option --frobnicate"},
+        UsageCase{{"-v"}, "no command given"},
+        UsageCase{{"--version", "info"}, "--version takes no arguments"},
         UsageCase{{"process", "p.so", "in.wav", "out.wav", "--gain", "2"}, "unknown option --gain"},
         UsageCase{{"bench", "p.so", "--accumulate"}, "unknown option --accumulate"},
         UsageCase{{"info"}, "info needs exactly one argument"},

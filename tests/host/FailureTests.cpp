@@ -72,12 +72,9 @@ const FailureCase failureCases[] = {
     {"DirectoryAsInput",
      [](const Material&, const std::string& out) { return processReal("/tmp", out); },
      "is a directory"},
-    {"MonoInput",
-     [](const Material& m, const std::string& out) { return processReal(m.mono, out); },
-     "has 1 channel(s); the plug-in needs a stereo file"},
     {"ThreeChannelInput",
      [](const Material& m, const std::string& out) { return processReal(m.threeChannels, out); },
-     "has 3 channel(s); the plug-in needs a stereo file"},
+     "has 3 channel(s) but the plug-in has 2 input(s)"},
     {"InputBrokenHalfway",
      [](const Material& m, const std::string& out) {
          return processReal(m.truncatedFlac, out, {"--format", "wav"});
@@ -106,11 +103,17 @@ const FailureCase failureCases[] = {
          return processWith(fakePluginPath("fake_bad_signature"), m, out);
      },
      "signature 0x12345678 instead of 0x56737450"},
-    {"MonoPlugin",
+    {"StereoFileIntoMonoPlugin",
      [](const Material& m, const std::string& out) {
          return processWith(fakePluginPath("fake_mono"), m, out);
      },
-     "1 input(s) and 1 output(s)"},
+     "has 2 channel(s) but the plug-in has 1 input(s)"},
+    {"OutputThePluginDoesNotHave",
+     [](const Material& m, const std::string& out) {
+         return std::vector<std::string>{
+             "process", fakePluginPath("fake_four_channels"), m.stereo, out, "--outputs", "2,5"};
+     },
+     "the plug-in has no output 5; it has 4 output(s)"},
     {"ParameterIndexOutOfRange",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--param", "2=0.5"});
@@ -162,6 +165,11 @@ const FailureCase failureCases[] = {
                                          out, "--accumulate"};
      },
      "the plug-in has no accumulate entry"},
+    {"OutputOfAFormatTheHostCannotWrite",
+     [](const Material& m, const std::string& out) {
+         return processReal(m.stereo, out.substr(0, out.size() - 4) + ".mp3");
+     },
+     "the host writes WAV, AIFF and FLAC files, not .mp3"},
     {"UnknownSubtype",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--subtype", "pcm12"});
@@ -226,22 +234,47 @@ TEST(ProcessFailureOutput, OutputNamedForAnotherFormatNeedsAnExplicitChoice) {
 
 TEST(ProcessFailureOutput, DemoOutputNeedsAKnownFormat) {
     ScratchDirectory scratch;
-    const HostRun run = runHost({"process", realPluginPath(), scratch.file("demo.xyz")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("cannot tell the format of"), std::string::npos) << run.err;
-    EXPECT_TRUE(scratch.entries().empty());
+    for (const auto& [name, problem] :
+         {std::pair<std::string, std::string>{"demo", "cannot tell the format of"},
+          {"demo.xyz", "files, not .xyz; rename it or add --format"}}) {
+        const HostRun run = runHost({"process", realPluginPath(), scratch.file(name)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(problem), std::string::npos) << run.err;
+        EXPECT_TRUE(scratch.entries().empty());
+    }
 }
 
-TEST(ProcessFailureOutput, APluginCrashingMidwayLeavesNoTemporaryAndTheOldOutput) {
-    ScratchDirectory scratch;
-    const Material material(scratch);
-    const std::string output = scratch.file("out.wav");
-    writeText(output, previousContent);
-    const auto before = scratch.entries();
-    const HostRun run = runHost(processWith(fakePluginPath("fake_crash"), material, output));
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(scratch.entries(), before);
-    EXPECT_EQ(readText(output), previousContent);
+struct EndInsidePlugin {
+    const char* how;
+    std::string report;
+};
+
+// However the plug-in ends the process, the partial output goes and one line says what happened.
+TEST(ProcessFailureOutput, APluginEndingTheProcessMidwayIsReportedAndLeavesTheOldOutput) {
+    const EndInsidePlugin cases[] = {
+        {"abort", "the plug-in crashed (signal 6, Aborted) while processing"},
+        {"segv", "the plug-in crashed (signal 11, Segmentation fault) while processing"},
+        {"exit", "the plug-in ended the process while processing"},
+    };
+    for (const EndInsidePlugin& end : cases) {
+        ScratchDirectory scratch;
+        const Material material(scratch);
+        const std::string output = scratch.file("out.wav");
+        writeText(output, previousContent);
+        const auto before = scratch.entries();
+        const HostRun run = runHost(processWith(fakePluginPath("fake_crash"), material, output),
+                                    {{"BRISOLEN_FAKE_CRASH", end.how}});
+        EXPECT_EQ(run.exitCode, 1) << end.how;
+        EXPECT_EQ(run.err, "brisolen-host: " + end.report + "\n") << end.how;
+        EXPECT_EQ(scratch.entries(), before) << end.how;
+        EXPECT_EQ(readText(output), previousContent) << end.how;
+    }
+    const HostRun bench = runHost({"bench", fakePluginPath("fake_crash"), "--seconds", "0.01"},
+                                  {{"BRISOLEN_FAKE_CRASH", "segv"}});
+    EXPECT_EQ(bench.exitCode, 1);
+    EXPECT_EQ(
+        bench.err,
+        "brisolen-host: the plug-in crashed (signal 11, Segmentation fault) while processing\n");
 }
 
 struct CommandFailure {
@@ -272,9 +305,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandFailure{"InfoWrongSignature",
                        {"info", fakePluginPath("fake_bad_signature")},
                        "signature 0x12345678"},
-        CommandFailure{"BenchMonoPlugin",
-                       {"bench", fakePluginPath("fake_mono"), "--seconds", "0.01"},
-                       "1 input(s) and 1 output(s)"},
         CommandFailure{"BenchZeroSeconds", {"bench", "x.so", "--seconds", "0"}, "--seconds 0"},
         CommandFailure{"BenchBlockTooLarge",
                        {"bench", "x.so", "--block", "2000000"},

@@ -1,5 +1,6 @@
-// Shared pieces of the small fake plug-in libraries the host tests load. Each fake exports one
-// function under the symbol name main, which C++ would otherwise not allow to return a pointer.
+// Shared pieces of the small fake plug-in libraries the host tests load. Each fake exports its
+// entry under the symbol name main (which C++ would otherwise not allow to return a pointer) or,
+// with FAKE_PLUGIN_ENTRY, under another name.
 #pragma once
 
 #include "effect/HostRecord.h"
@@ -12,6 +13,9 @@
     extern "C" __attribute__((visibility("default"))) HostRecord* fakeMain(                        \
         HostCallback callback) __asm__("main");                                                    \
     extern "C" HostRecord* fakeMain(HostCallback callback)
+
+#define FAKE_PLUGIN_ENTRY(name)                                                                    \
+    extern "C" __attribute__((visibility("default"))) HostRecord* name(HostCallback callback)
 
 namespace fake {
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -38,16 +39,24 @@ std::string fakePluginPath(const std::string& name) {
 
 namespace {
 
+// The host's command line: the program and the arguments, behind the emulator that a cross
+// build runs its programs with (none in a native build).
+std::vector<std::string> hostCommand(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{BRISOLEN_HOST_LAUNCHER};
+    command.push_back(hostPath());
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 // Replaces the current (child) process with the host; never returns.
 [[noreturn]] void executeHost(const std::vector<std::string>& arguments) {
-    std::string program = hostPath();
-    std::vector<std::string> copies(arguments);
-    std::vector<char*> argv{program.data()};
-    for (auto& argument : copies) {
-        argv.push_back(argument.data());
+    std::vector<std::string> command = hostCommand(arguments);
+    std::vector<char*> argv;
+    for (auto& word : command) {
+        argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
 }
 
@@ -85,7 +94,8 @@ HostRun runHost(const std::vector<std::string>& arguments,
     return run;
 }
 
-HostRun runHostOnTerminal(const std::vector<std::string>& arguments) {
+HostRun runHostOnTerminal(const std::vector<std::string>& arguments,
+                          const std::string& interruptOn) {
     ScratchDirectory capture;
     const std::string outPath = captureFile(capture.path(), "stdout");
     int terminal = -1;
@@ -109,8 +119,13 @@ HostRun runHostOnTerminal(const std::vector<std::string>& arguments) {
     // Read while the host runs: a full terminal buffer would block it. The read fails once the
     // host has exited and closed its side.
     char buffer[4096];
+    bool interrupted = interruptOn.empty();
     for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
         run.err.append(buffer, static_cast<std::size_t>(got));
+        if (!interrupted && run.err.find(interruptOn) != std::string::npos) {
+            kill(child, SIGINT);
+            interrupted = true;
+        }
     }
     close(terminal);
     run.exitCode = waitForExit(child);

@@ -19,8 +19,10 @@ HostRun runHost(const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& environment = {});
 
 // The same with stderr on a pseudo-terminal, as when a user watches it; run.err holds what the
-// terminal received.
-HostRun runHostOnTerminal(const std::vector<std::string>& arguments);
+// terminal received. With interruptOn, the host gets SIGINT (Ctrl+C) once the terminal has
+// received that text.
+HostRun runHostOnTerminal(const std::vector<std::string>& arguments,
+                          const std::string& interruptOn = "");
 
 std::string hostPath();
 std::string realPluginPath();

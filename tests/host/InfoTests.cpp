@@ -4,6 +4,8 @@
 #include "effect/HostRecord.h"
 #include "effect/Opcodes.h"
 
+#include <sndfile.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -139,6 +141,41 @@ TEST(HostInfo, ShowsWhatAnotherLibraryReports) {
     EXPECT_NE(run.out.find("current  0 \"First\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("1  \"Second\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("product            (not given)"), std::string::npos) << run.out;
+}
+
+struct EntryCase {
+    const char* fake;
+    const char* entry;
+    const char* effectId;
+};
+
+// main first, then a longer name ending in PluginMain; info names the one used.
+TEST(HostInfo, FindsTheEntryUnderMainOrALongerNameAndSaysWhichOne) {
+    for (const EntryCase& entry : {EntryCase{"fake_long_entry", "FakeVendorPluginMain", "'Long'"},
+                                   EntryCase{"fake_both_entries", "main", "'Main'"},
+                                   EntryCase{"fake_accumulator", "main", "'Fake'"}}) {
+        const HostRun run = runHost({"info", fakePluginPath(entry.fake)});
+        EXPECT_EQ(run.exitCode, 0) << entry.fake << run.err;
+        EXPECT_NE(run.out.find(std::string("entry              ") + entry.entry + "\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(entry.effectId), std::string::npos) << run.out;
+    }
+    ScratchDirectory scratch;
+    const std::string input = scratch.file("in.wav");
+    writeSound(input, {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, testMaterial(700, 0.5f)});
+    const HostRun processed =
+        runHost({"process", fakePluginPath("fake_long_entry"), input, scratch.file("out.wav")});
+    EXPECT_EQ(processed.exitCode, 0) << processed.err;
+    EXPECT_EQ(readSound(scratch.file("out.wav")).samples, readSound(input).samples);
+}
+
+TEST(HostInfo, NamesBothEntryNamesWhenNeitherIsExported) {
+    const HostRun run = runHost({"info", fakePluginPath("fake_no_main")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("exports no function named main, nor one whose name ends in PluginMain"),
+              std::string::npos)
+        << run.err;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <sstream>
 
 namespace {
@@ -123,9 +124,9 @@ TEST_P(RealPluginFormula, OutputFollowsTheFormulaInTheInputsFormat) {
     expectSuccess(run);
     EXPECT_EQ(scratch.entries(), (std::vector<std::string>{std::string("in") + kind.extension,
                                                            std::string("out") + kind.extension}));
-    EXPECT_NE(run.out.find("processed " + std::to_string(testFrames) + " frames"),
-              std::string::npos)
-        << run.out;
+    const std::string processed =
+        std::string("processed ").append(std::to_string(testFrames)).append(" frames");
+    EXPECT_NE(run.out.find(processed), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(output), std::string::npos) << run.out;
     expectFormula(scratch, input, output, kind.format, parameters.mid, parameters.side);
 }
@@ -295,9 +296,11 @@ TEST(FakePlugin, WithoutTheOverwriteFlagTheHostAccumulatesIntoSilencedBlocks) {
     const std::string log = scratch.file("calls.log");
     constexpr long long frames = 100;
     writeSound(input, {wavFloat.format, 22050, 2, testMaterial(frames, 0.5f)});
-    const HostRun run = runHost({"process", fakePluginPath("fake_accumulator"), input, output,
-                                 "--block", "7", "--param", "0=0.75", "--param", "2=0.125"},
-                                {{"BRISOLEN_FAKE_LOG", log}});
+    // The fake reports a latency it does not have; kept, the output lines up with the formula.
+    const HostRun run =
+        runHost({"process", fakePluginPath("fake_accumulator"), input, output, "--block", "7",
+                 "--param", "0=0.75", "--param", "2=0.125", "--keep-latency"},
+                {{"BRISOLEN_FAKE_LOG", log}});
     expectSuccess(run);
 
     const SoundData written = readSound(output);
@@ -326,15 +329,6 @@ TEST(FakePlugin, WithoutTheOverwriteFlagTheHostAccumulatesIntoSilencedBlocks) {
     EXPECT_LT(calls.find("parameter 2 = 0.125"), calls.find("accumulate")) << calls;
 }
 
-TEST(FakePlugin, ExtraPinsGetTheirOwnSilentBuffers) {
-    ScratchDirectory scratch;
-    const std::string input = scratch.file("in.wav");
-    const std::string output = scratch.file("out.wav");
-    writeSound(input, {wavFloat.format, testRate, 2, testMaterial(testFrames, 0.5f)});
-    expectSuccess(runHost({"process", fakePluginPath("fake_four_channels"), input, output}));
-    EXPECT_EQ(firstBitDifference(readSound(output).samples, readSound(input).samples), -1);
-}
-
 TEST(RealPlugin, BenchReportsBothEntries) {
     const HostRun run = runHost({"bench", realPluginPath(), "--block", "256", "--seconds", "0.05"});
     expectSuccess(run);
@@ -361,12 +355,14 @@ TEST(FakePlugin, BenchNamesTheEntriesAPluginDoesNotOffer) {
     }
 }
 
-TEST(RealPlugin, LongJobsShowProgressOnlyOnATerminal) {
+// The bar depends on how long the job takes, not on how many frames it has: 1500 frames in blocks
+// of 64 take the slow fake over a second.
+TEST(FakePlugin, JobsOverASecondShowProgressOnlyOnATerminal) {
     ScratchDirectory scratch;
-    const std::string input = scratch.file("long.wav");
-    writeSound(input, {wavPcm16.format, 48000, 2, testMaterial(1200000, 0.5f)});
-    const std::vector<std::string> arguments =
-        processArguments(input, scratch.file("out.wav"), {"--block", "4096"});
+    const std::string input = scratch.file("short.wav");
+    writeSound(input, {wavPcm16.format, 48000, 2, testMaterial(1500, 0.5f)});
+    const std::vector<std::string> arguments{
+        "process", fakePluginPath("fake_slow"), input, scratch.file("out.wav"), "--block", "64"};
 
     const HostRun onTerminal = runHostOnTerminal(arguments);
     ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
@@ -375,6 +371,33 @@ TEST(RealPlugin, LongJobsShowProgressOnlyOnATerminal) {
     const HostRun intoFile = runHost(arguments);
     ASSERT_EQ(intoFile.exitCode, 0) << intoFile.err;
     EXPECT_TRUE(intoFile.err.empty()) << intoFile.err;
+}
+
+TEST(FakePlugin, CtrlCEndsTheProgressLineAndLeavesNoFile) {
+    ScratchDirectory scratch;
+    const std::string input = scratch.file("in.wav");
+    writeSound(input, {wavPcm16.format, 48000, 2, testMaterial(6000, 0.5f)});
+    const HostRun run = runHostOnTerminal(
+        {"process", fakePluginPath("fake_slow"), input, scratch.file("out.wav"), "--block", "64"},
+        "%");
+    EXPECT_EQ(run.exitCode, 128 + SIGINT);
+    const auto bar = run.err.rfind('%');
+    ASSERT_NE(bar, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find('\n', bar), std::string::npos) << "the bar's line stays open";
+    EXPECT_EQ(scratch.entries(), std::vector<std::string>{"in.wav"});
+}
+
+TEST(FakePlugin, BenchSetsParametersFirst) {
+    ScratchDirectory scratch;
+    const std::string log = scratch.file("calls.log");
+    const HostRun run = runHost(
+        {"bench", fakePluginPath("fake_accumulator"), "--param", "0=0.75", "--seconds", "0.01"},
+        {{"BRISOLEN_FAKE_LOG", log}});
+    expectSuccess(run);
+    const std::string calls = readText(log);
+    const auto parameter = calls.find("parameter 0 = 0.75");
+    ASSERT_NE(parameter, std::string::npos) << calls;
+    EXPECT_LT(parameter, calls.find("accumulate")) << calls;
 }
 
 } // namespace

@@ -16,7 +16,9 @@ constexpr bool realtimeProbeAvailable = false;
 constexpr bool realtimeProbeAvailable = true;
 #endif
 
-constexpr int checkCount = 27;
+// Checks at the default level; --strict adds strictCount more.
+constexpr int checkCount = 28;
+constexpr int strictCount = 3;
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
@@ -29,13 +31,34 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
-// The report line of one check, or an empty string when it was not run.
+// A report line without the time the check took, which ends it: "  (0.12 s)".
+std::string withoutTime(const std::string& line) {
+    const auto time = line.rfind("  (");
+    return time != std::string::npos && line.size() > time + 3 && line.back() == ')' &&
+                   line.compare(line.size() - 3, 3, " s)") == 0
+               ? line.substr(0, time)
+               : line;
+}
+
+// The whole report without the times, which differ from run to run.
+std::string withoutTimes(const std::string& text) {
+    std::string result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.rfind("took ", 0) != 0) {
+            result += withoutTime(line) + '\n';
+        }
+    }
+    return result;
+}
+
+// The report line of one check without its time, or an empty string when it was not run.
 std::string lineOf(const HostRun& run, const std::string& check) {
     for (const char* verdict : {"PASS ", "FAIL ", "SKIP "}) {
         for (const auto& line : linesStartingWith(run.out, verdict + check)) {
-            const auto rest = line.substr(5 + check.size());
-            if (rest.empty() || rest[0] == ':') {
-                return line;
+            const auto rest = withoutTime(line).substr(5 + check.size());
+            if (rest.empty() || rest[0] == ':' || rest.rfind(" [strict]", 0) == 0) {
+                return withoutTime(line);
             }
         }
     }
@@ -77,10 +100,9 @@ TEST(HostValidate, CatchesTextsThatOverrunOrLackTheirTerminator) {
                                0),
               0u)
         << parameters;
-    // Every unit fills all nine bytes; the title of index -1 fits, so the unit is what fails.
-    EXPECT_EQ(lineOf(run, "texts.out-of-range"),
-              "FAIL texts.out-of-range: unit of parameter -1 (opcode 6): left no terminator in "
-              "its 9-byte buffer");
+    // Every unit fills all nine bytes, for indexes in the range as well: one fault, reported by
+    // texts.parameters, not again for the indexes outside.
+    EXPECT_EQ(lineOf(run, "texts.out-of-range"), "PASS texts.out-of-range");
     EXPECT_NE(lineOf(run, "texts.programs").find("past the end of its 24-byte buffer"),
               std::string::npos)
         << run.out;
@@ -154,11 +176,11 @@ TEST(HostValidate, TheSameSeedRepeatsTheRunExactly) {
 
     auto seeded = base;
     seeded.insert(seeded.end(), {"--seed", seed});
-    EXPECT_EQ(runHost(seeded).out, unseeded.out);
+    EXPECT_EQ(withoutTimes(runHost(seeded).out), withoutTimes(unseeded.out));
 
     auto other = base;
     other.insert(other.end(), {"--seed", seed == "1" ? "2" : "1"});
-    EXPECT_NE(runHost(other).out, unseeded.out);
+    EXPECT_NE(withoutTimes(runHost(other).out), withoutTimes(unseeded.out));
 }
 
 TEST(HostValidate, RepeatRunsTheBatteryAgain) {
@@ -197,6 +219,120 @@ TEST(HostValidate, BadOptionValuesAndMissingLibrariesExitWithOne) {
     const HostRun missing = runHost({"validate", "/nonexistent/plugin.so"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("cannot load plug-in library"), std::string::npos);
+}
+
+// A one-pole low-pass keeps state between blocks, processes in place safely and accumulates
+// exactly: every check at the default level must pass it; it has no editor to check.
+TEST(HostValidate, ACorrectPluginWithStatePassesEveryDefaultCheck) {
+    const HostRun run = runHost({"validate", fakePluginPath("fake_low_pass"), "--seed", "5"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(linesStartingWith(run.out, "FAIL ").empty()) << run.out;
+    for (const auto& line : linesStartingWith(run.out, "SKIP ")) {
+        const bool noEditor = line.rfind("SKIP editor.", 0) == 0 &&
+                              line.find("announces no editor") != std::string::npos;
+        EXPECT_TRUE(noEditor || (!realtimeProbeAvailable && line.rfind("SKIP realtime.", 0) == 0))
+            << line;
+    }
+    EXPECT_EQ(lineOf(run, "processing.in-place"), "PASS processing.in-place");
+    EXPECT_EQ(lineOf(run, "processing.accumulate"), "PASS processing.accumulate");
+}
+
+// Calls no host makes run only with --strict, and say so; the default level sends none of them.
+TEST(HostValidate, StrictChecksRunOnlyWhenAskedAndAreMarked) {
+    const std::vector<std::string> strict{"processing.overlong-blocks", "processing.null-channels",
+                                          "automation.changes-while-running"};
+    const HostRun standard = runHost({"validate", fakePluginPath("fake_low_pass"), "--only",
+                                      "processing", "--only", "automation"});
+    EXPECT_EQ(standard.exitCode, 0) << standard.out;
+    for (const auto& name : strict) {
+        EXPECT_EQ(lineOf(standard, name), "") << standard.out;
+    }
+    std::vector<std::string> arguments{"validate", realPluginPath(), "--strict"};
+    for (const auto& name : strict) {
+        arguments.insert(arguments.end(), {"--only", name});
+    }
+    const HostRun run = runHost(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    for (const auto& name : strict) {
+        EXPECT_EQ(lineOf(run, name), "PASS " + name + " [strict]") << run.out;
+    }
+    EXPECT_EQ(lastLine(run.out), std::to_string(strictCount) + " passed, 0 failed");
+}
+
+TEST(HostValidate, ALibraryThatDoesNotLoadStopsAfterTheLoadCheck) {
+    ScratchDirectory scratch;
+    const std::string notALibrary = scratch.file("broken.so");
+    writeText(notALibrary, "not a library");
+    for (const auto& library : {notALibrary, fakePluginPath("fake_no_main")}) {
+        const HostRun run = runHost({"validate", library});
+        EXPECT_EQ(run.exitCode, 1);
+        const auto failures = linesStartingWith(run.out, "FAIL ");
+        ASSERT_EQ(failures.size(), 1u) << run.out;
+        EXPECT_EQ(failures[0].rfind("FAIL lifecycle.load: ", 0), 0u) << run.out;
+        EXPECT_TRUE(linesStartingWith(run.out, "PASS ").empty()) << run.out;
+        EXPECT_EQ(lastLine(run.out), "0 passed, 1 failed");
+    }
+}
+
+// One fault, one failure: an overlong title fails the text check that asks for it, and neither
+// the locale checks nor the check of indexes outside the range.
+TEST(HostValidate, EachPropertyIsCheckedOnItsOwn) {
+    const HostRun run = runHost(
+        {"validate", fakePluginPath("fake_long_title"), "--only", "texts", "--only", "locale"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(
+        lineOf(run, "texts.parameters").rfind("FAIL texts.parameters: title of parameter 0", 0), 0u)
+        << run.out;
+    for (const char* check :
+         {"texts.identity", "texts.programs", "texts.out-of-range", "locale.unchanged"}) {
+        EXPECT_EQ(lineOf(run, check), std::string("PASS ") + check) << run.out;
+    }
+    EXPECT_NE(lineOf(run, "locale.comma-decimal"), "") << run.out;
+    EXPECT_EQ(linesStartingWith(run.out, "FAIL ").size(), 1u) << run.out;
+}
+
+TEST(HostValidate, EditorsAreTakenAsHostsTakeThem) {
+    const HostRun late =
+        runHost({"validate", fakePluginPath("fake_late_editor"), "--only", "editor"});
+    EXPECT_EQ(late.exitCode, 0) << late.out;
+    EXPECT_EQ(lineOf(late, "editor.rectangle"), "PASS editor.rectangle") << late.out;
+    EXPECT_EQ(lineOf(late, "editor.open-close"), "PASS editor.open-close") << late.out;
+
+    const HostRun foreign =
+        runHost({"validate", fakePluginPath("fake_foreign_editor"), "--only", "editor"});
+    EXPECT_EQ(foreign.exitCode, 0) << foreign.out;
+    // The checks in a window of our layer are skipped; the one in an X window needs a server.
+    std::size_t layerChecksSkipped = 0;
+    for (const auto& line : linesStartingWith(foreign.out, "SKIP editor.")) {
+        if (line.rfind("SKIP editor.x11-window", 0) == 0) {
+            continue;
+        }
+        ++layerChecksSkipped;
+        EXPECT_NE(line.find("does not draw through the host's window layer"), std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(layerChecksSkipped, 5u) << foreign.out;
+}
+
+// Parallel processes change the speed, not the report: the same lines in the same order, each
+// with its time.
+TEST(HostValidate, JobsRunChecksAtOnceAndKeepTheOrder) {
+    const std::vector<std::string> base{"validate", realPluginPath(),     "--seed", "3",
+                                        "--only",   "lifecycle",          "--only", "texts",
+                                        "--only",   "processing.in-place"};
+    auto one = base;
+    one.insert(one.end(), {"--jobs", "1"});
+    auto three = base;
+    three.insert(three.end(), {"--jobs", "3"});
+    const HostRun serial = runHost(one);
+    const HostRun parallel = runHost(three);
+    EXPECT_EQ(serial.exitCode, 0) << serial.out;
+    EXPECT_EQ(withoutTimes(parallel.out), withoutTimes(serial.out));
+    EXPECT_NE(parallel.out.find("with 3 job(s)"), std::string::npos) << parallel.out;
+    for (const auto& line : linesStartingWith(parallel.out, "PASS ")) {
+        EXPECT_NE(withoutTime(line), line) << "no time on " << line;
+    }
+    EXPECT_EQ(runHost({"validate", realPluginPath(), "--jobs", "0"}).exitCode, 1);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-// A host that automates parameters on one thread while another processes audio.
+// A host that automates parameters on one thread while another processes audio, and asks for
+// editor updates that the editor's thread carries out.
+#include "effect/EditorBase.h"
 #include "midside/MidSideProcessor.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,37 @@ TEST(Concurrency, ParameterChangesWhileProcessing) {
     running = false;
     automation.join();
     EXPECT_TRUE(allFinite);
+}
+
+// An editor whose update reads plain memory that the host's thread wrote before it asked for the
+// update, as the mid/side editor's update reads the parameter flags and values.
+class PayloadEditor : public EditorBase {
+public:
+    PayloadEditor() : EditorBase(nullptr) {}
+    void update() override {
+        seen = payload;
+        updated = true;
+    }
+    int payload = 0;
+    int seen = 0;
+    bool updated = false;
+};
+
+// The request for an update is published with release ordering and taken with acquire ordering,
+// so the idle that sees it also sees everything written before it. With relaxed ordering a weakly
+// ordered CPU could run the update before those writes arrive (the change applied one idle late,
+// or read stale), and ThreadSanitizer reports the read below as a data race.
+TEST(Concurrency, UpdateSeesWhatWasWrittenBeforeItWasRequested) {
+    PayloadEditor editor;
+    std::thread host([&editor] {
+        editor.payload = 42;
+        editor.requestUpdate();
+    });
+    while (!editor.updated) {
+        editor.idle();
+    }
+    EXPECT_EQ(editor.seen, 42);
+    host.join();
 }
 
 } // namespace

@@ -115,6 +115,22 @@ TEST_F(EditorTest, HostSeesTheEditorAndItsRectangle) {
     EXPECT_EQ(rect->right, 250);
 }
 
+TEST_F(EditorTest, RectangleQueryWithoutAPointerToFillAnswersZero) {
+    EXPECT_EQ(editor()->queryRect(nullptr), 0);
+}
+
+// Any editor may be attached to the effect; only the graphical one hears of each change, and
+// every other editor still gets its deferred update.
+TEST_F(EditorTest, ParameterChangesReachAPlainEditorAttachedInstead) {
+    EditorBase* own = plugin->editor();
+    auto* plain = new EditorBase(plugin);
+    plugin->attachEditor(plain);
+    delete own;
+    record->changeParameterEntry(record, 0, 0.3f);
+    EXPECT_TRUE(plain->isUpdatePending());
+    EXPECT_EQ(record->parameterValueEntry(record, 0), 0.3f);
+}
+
 TEST_F(EditorTest, OpensAtItsDefaults) {
     openEditor();
     const layerdriver::Image image = capture();

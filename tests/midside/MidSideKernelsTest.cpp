@@ -326,6 +326,11 @@ TEST(MidSideFormula, ReferenceAndDispatchedKernelsGiveTheWorkedValues) {
 
 #if BRISOLEN_KERNELS_X86
 TEST(MidSideFormula, TheFirstOperandsNaNWins) {
+#if BRISOLEN_UNDER_EMULATOR
+    GTEST_SKIP() << "qemu passes on another NaN than x86 processors do when both operands are "
+                    "NaN (the 64-bit build fails this case under qemu-x86_64 too); real "
+                    "processors run it";
+#endif
     for (const FormulaCase& c : processing::x86NanCases) {
         expectWorkedValues(c);
     }

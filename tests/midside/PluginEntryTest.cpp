@@ -57,6 +57,11 @@ TEST_F(LoadedPlugin, HostAnsweringVersionZeroGetsNothing) {
     versionAnswer = 0;
     EXPECT_EQ(pluginMain(&hostCallback), nullptr);
     EXPECT_EQ(pluginMain(nullptr), nullptr);
+    if constexpr (sizeof(HostValue) == 8) {
+        // Only the answer's low 32 bits count, here as everywhere: this is version 0 as well.
+        versionAnswer = HostValue{1} << 32;
+        EXPECT_EQ(pluginMain(&hostCallback), nullptr);
+    }
 }
 
 TEST_F(LoadedPlugin, FreshInstanceShowsItsRecord) {

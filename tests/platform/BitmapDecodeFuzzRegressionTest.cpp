@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"PixelOffsetPastTheData", [](Bytes& b) { put(b, 10, 0xFFFFFFF0u, 4); }},
         DamagedCase{"PixelsCutShort", [](Bytes& b) { b.resize(b.size() - 1); }},
         DamagedCase{"HeaderSizeLargerThanTheFile", [](Bytes& b) { put(b, 14, 0xFFFFFFFFu, 4); }},
+        // 14 more than this is 2^32: a 32-bit sum puts the header's end, and the palette, at 0.
+        DamagedCase{"HeaderSizeEndingAtTwoToThe32", [](Bytes& b) { put(b, 14, 0xFFFFFFF2u, 4); }},
         DamagedCase{"MostNegativeHeight", [](Bytes& b) { put(b, 22, uint32_t(INT32_MIN), 4); }},
         DamagedCase{"HugeWidth", [](Bytes& b) { put(b, 18, 0x7FFFFFFF, 4); }},
         DamagedCase{"ZeroWidth", [](Bytes& b) { put(b, 18, 0, 4); }},

@@ -322,6 +322,34 @@ TEST_F(PopupMenu, ReturnsTheCommandInsteadOfPostingWhenAsked) {
     EXPECT_EQ(postedCommand(), WPARAM(0xFFFFFFFF));
 }
 
+// An item whose id is 0, as the system's menus treat it: chosen, TrackPopupMenu succeeds and
+// posts WM_COMMAND 0, while a dismissed menu succeeds and posts nothing; with TPM_RETURNCMD both
+// answer 0. The popup menu control relies on the posted command for its first entry.
+TEST_F(PopupMenu, TreatsAnItemWithIdZeroAsTheSystemDoes) {
+    HMENU zero = CreatePopupMenu();
+    AppendMenuA(zero, MF_STRING, 0, "Zero");
+    AppendMenuA(zero, MF_STRING, 1, "One");
+    const struct {
+        const char* name;
+        UINT flags;
+        int answer;
+        BOOL result;
+        WPARAM command;
+    } cases[] = {
+        {"chosen", 0, 0, TRUE, 0},
+        {"dismissed", 0, -1, TRUE, WPARAM(0xFFFFFFFF)},
+        {"chosenReturningTheCommand", TPM_RETURNCMD, 0, 0, WPARAM(0xFFFFFFFF)},
+        {"dismissedReturningTheCommand", TPM_RETURNCMD, -1, 0, WPARAM(0xFFFFFFFF)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        layerdriver::setMenuHandler([&c](const layerdriver::TrackedMenu&) { return c.answer; });
+        EXPECT_EQ(TrackPopupMenu(zero, c.flags, 150, 160, 0, owner, nullptr), c.result);
+        EXPECT_EQ(postedCommand(), c.command);
+    }
+    DestroyMenu(zero);
+}
+
 TEST_F(PopupMenu, DrawsCheckMarksAndSeparatorsWhereTheItemsAre) {
     layerdriver::Image image;
     layerdriver::TrackedMenu seen;

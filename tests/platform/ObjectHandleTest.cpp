@@ -1,10 +1,14 @@
 // Device-context state, object selection and handle safety.
 #include "LayerTestSupport.h"
 
+#include "platform/objects/HandleTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace layertest;
 
@@ -170,6 +174,24 @@ TEST(HandleSafety, WrongTypeForeignAndNullHandlesFail) {
     DeleteObject(pen);
     DeleteObject(bitmap);
     DeleteDC(dc);
+}
+
+// Each copy of the layer in a process (the program's, each plug-in's) tags its table from the
+// address of one of its own variables. Pairs of such addresses as 32-bit and 64-bit processes lay
+// them out: the program low, a module high, or two copies in one module's neighbourhood.
+TEST(HandleSafety, CopiesOfTheLayerAtDifferentAddressesGetDifferentTableTags) {
+    std::vector<std::pair<uint64_t, uint64_t>> copies{
+        {0x565c4010, 0xf7f2a028}, {0x08049a40, 0x08049a80}, {0x00401000, 0x80401000}};
+    if constexpr (sizeof(uintptr_t) > 4) {
+        copies.push_back({0x55d0c0a3e010, 0x7f3a1c2b4028});
+        copies.push_back({0x7f3a1c2b4028, 0x7f3a1c2c4028});
+    }
+    for (const auto& [program, module] : copies) {
+        const uint32_t programTag = win32layer::HandleTable::tagFor(uintptr_t(program));
+        const uint32_t moduleTag = win32layer::HandleTable::tagFor(uintptr_t(module));
+        EXPECT_NE(programTag, moduleTag)
+            << std::hex << "copies at 0x" << program << " and 0x" << module;
+    }
 }
 
 TEST(HandleSafety, CreationRejectsInvalidDescriptions) {

@@ -19,7 +19,7 @@ constexpr int informationPressX = 120;
 constexpr int informationPressY = 150;
 
 // A part of the editor, with right and bottom edges exclusive. Text is drawn only in the parts
-// that say so; there a font renderer's antialiasing may differ from ours.
+// that say so; the comparison with the golden images names them in its report.
 struct Part {
     const char* name;
     int left;

@@ -2,6 +2,8 @@
 // built from, and the version information.
 #pragma once
 
+#include "BrisolenVersion.h"
+
 namespace resourcefacts {
 
 struct BitmapFact {
@@ -19,9 +21,10 @@ inline constexpr BitmapFact bitmaps[] = {
     {131, "info.bmp", 200, 150, 24},
 };
 
-// File and product version 1.1.0.0 as the fixed version record holds them.
-constexpr unsigned versionMostSignificant = 0x00010001;
-constexpr unsigned versionLeastSignificant = 0x00000000;
+// File and product version, the project's version, as the fixed version record holds them.
+constexpr unsigned versionMostSignificant = (BRISOLEN_VERSION_MAJOR << 16) | BRISOLEN_VERSION_MINOR;
+constexpr unsigned versionLeastSignificant =
+    (BRISOLEN_VERSION_PATCH << 16) | BRISOLEN_VERSION_BUILD;
 
 struct VersionString {
     const char* name;
@@ -29,9 +32,12 @@ struct VersionString {
 };
 
 inline constexpr VersionString versionStrings[] = {
-    {"FileDescription", "Audio Plug-In"}, {"ProductName", "Brisolen"},
-    {"CompanyName", ".tarnwick."},        {"FileVersion", "1.1.0.0"},
-    {"ProductVersion", "1.1.0.0"},        {"OriginalFilename", "Brisolen.dll"},
+    {"FileDescription", "Audio Plug-In"},
+    {"ProductName", "Brisolen"},
+    {"CompanyName", ".tarnwick."},
+    {"FileVersion", BRISOLEN_VERSION_FOUR_PART},
+    {"ProductVersion", BRISOLEN_VERSION_FOUR_PART},
+    {"OriginalFilename", "Brisolen.dll"},
 };
 
 } // namespace resourcefacts

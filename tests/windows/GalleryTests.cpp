@@ -9,11 +9,15 @@
 
 #include "effect/Module.h"
 #include "gui/EditorFrame.h"
+#include "gui/FilmstripView.h"
 #include "gui/GalleryEditor.h"
 #include "gui/PopupMenuControl.h"
 #include "gui/TextEntry.h"
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@ namespace {
 using testhost::Capture;
 using testhost::InputStep;
 
-// Where the gallery shows text; the system's font renderer may draw it differently from ours.
+// Where the gallery shows text, for the comparison's report of any difference.
 struct TextPart {
     RECT box;
     const char* name;
@@ -50,51 +54,95 @@ bool sendKey(WORD key, bool release) {
     return SendInput(1, &input, sizeof input) == 1;
 }
 
-struct KeyPlayback {
-    std::vector<WORD> keys;
+// The popup menu window that shows, or null when none showed within five seconds.
+HWND waitForMenu() {
+    for (int i = 0; i < 250; ++i) {
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (menu != nullptr && IsWindowVisible(menu)) {
+            return menu;
+        }
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+using InputPlay = std::function<bool()>;
+
+InputPlay typeKeys(std::vector<WORD> keys) {
+    return [keys] {
+        bool typed = true;
+        for (WORD key : keys) {
+            typed &= sendKey(key, false) && sendKey(key, true);
+            Sleep(30);
+        }
+        return typed;
+    };
+}
+
+// Moves the mouse onto the shown menu's item at the position, waits until the menu highlights
+// it, and clicks it.
+InputPlay clickMenuItem(UINT position) {
+    return [position] {
+        // The release of the click that opened the menu comes first.
+        Sleep(300);
+        HWND window = waitForMenu();
+        HMENU menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
+        RECT item{};
+        if (menu == nullptr || !GetMenuItemRect(nullptr, menu, position, &item)) {
+            return false;
+        }
+        const POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        if (!testhost::playInput({InputStep::move(centre)}).empty()) {
+            return false;
+        }
+        bool highlighted = false;
+        for (int i = 0; i < 100 && !highlighted; ++i) {
+            highlighted = (GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) != 0;
+            Sleep(20);
+        }
+        return highlighted && testhost::playInput({InputStep::down(), InputStep::up()}).empty();
+    };
+}
+
+// A click on the bare screen, away from every window of the test.
+InputPlay clickOutsideTheMenu() {
+    return [] {
+        Sleep(300);
+        const POINT outside{GetSystemMetrics(SM_CXSCREEN) - 20, GetSystemMetrics(SM_CYSCREEN) - 20};
+        return testhost::playInput({InputStep::move(outside), InputStep::down(), InputStep::up()})
+            .empty();
+    };
+}
+
+struct Playback {
+    InputPlay play;
     bool afterMenuShows;
     bool refused = false;
 };
 
-// Waits until a popup menu window is visible; false when none showed within five seconds.
-bool waitForMenu() {
-    for (int i = 0; i < 250; ++i) {
-        HWND menu = FindWindowA("#32768", nullptr);
-        if (menu != nullptr && IsWindowVisible(menu)) {
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
-}
-
-DWORD WINAPI keyThread(void* argument) {
-    auto* playback = static_cast<KeyPlayback*>(argument);
-    if (playback->afterMenuShows && !waitForMenu()) {
+DWORD WINAPI playbackThread(void* argument) {
+    auto* playback = static_cast<Playback*>(argument);
+    if (playback->afterMenuShows && waitForMenu() == nullptr) {
         playback->refused = true;
         return 0;
     }
-    for (WORD key : playback->keys) {
-        playback->refused |= !sendKey(key, false) || !sendKey(key, true);
-        Sleep(30);
-    }
+    playback->refused = !playback->play();
     return 0;
 }
 
-// Types the keys from a thread of their own, at once or once a popup menu shows, so that they also
-// reach the modal loop of a menu this thread runs meanwhile.
-class KeyTyping {
+// Plays keys or mouse input from a thread of its own, at once or once a popup menu shows, so that
+// it also reaches the modal loop of a menu this thread runs meanwhile.
+class ThreadInput {
 public:
-    KeyTyping(std::vector<WORD> keys, bool afterMenuShows)
-        : playback{std::move(keys), afterMenuShows} {
-        thread = CreateThread(nullptr, 0, keyThread, &playback, 0, nullptr);
+    ThreadInput(InputPlay play, bool afterMenuShows) : playback{std::move(play), afterMenuShows} {
+        thread = CreateThread(nullptr, 0, playbackThread, &playback, 0, nullptr);
     }
-    ~KeyTyping() { finish(); }
-    KeyTyping(const KeyTyping&) = delete;
-    KeyTyping& operator=(const KeyTyping&) = delete;
+    ~ThreadInput() { finish(); }
+    ThreadInput(const ThreadInput&) = delete;
+    ThreadInput& operator=(const ThreadInput&) = delete;
 
-    // Pumps this thread's messages until every key was typed; false when that took too long, a key
-    // was refused or the awaited menu never showed.
+    // Pumps this thread's messages until the input was played; false when that took too long,
+    // input was refused or the awaited menu never showed.
     bool finish() {
         if (thread == nullptr) {
             return !playback.refused;
@@ -107,7 +155,7 @@ public:
     }
 
 private:
-    KeyPlayback playback;
+    Playback playback;
     HANDLE thread = nullptr;
 };
 
@@ -144,11 +192,24 @@ public:
     OpenGallery& operator=(const OpenGallery&) = delete;
 
     HWND frame() const { return gallery.getFrame()->getWindow(); }
-    std::string click(int x, int y) {
-        POINT screen{x, y};
-        ClientToScreen(frame(), &screen);
-        return testhost::playInput({InputStep::move(screen), InputStep::down(),
-                                    InputStep::waitFor(pressSeen, 5000), InputStep::up()});
+    std::string click(int x, int y) { return drag({x, y}, {}); }
+    // A left press at a frame point, the cursor moved along the path while the press is being
+    // handled, then released.
+    std::string drag(POINT from, const std::vector<POINT>& path) {
+        std::vector<InputStep> steps{InputStep::move(screenPoint(from)), InputStep::down(),
+                                     InputStep::waitFor(pressSeen, 5000)};
+        for (const POINT& point : path) {
+            steps.push_back(InputStep::move(screenPoint(point)));
+        }
+        if (!path.empty()) {
+            steps.push_back(InputStep::pause(100));
+        }
+        steps.push_back(InputStep::up());
+        return testhost::playInput(steps);
+    }
+    POINT screenPoint(POINT client) const {
+        ClientToScreen(frame(), &client);
+        return client;
     }
     const GalleryEditor::Report* lastReportOf(int tag) const {
         for (auto report = gallery.reports.rbegin(); report != gallery.reports.rend(); ++report) {
@@ -170,6 +231,62 @@ TEST_CASE(galleryDrawsAsOurLayerDraws) {
     writeState(capture, "gallery-opened");
 }
 
+// Every control operated as the native gallery test operates it, then the values it sets directly
+// and the splash panel shown: the same picture as tests/golden/gallery-operated.png.
+TEST_CASE(galleryOperatedDrawsAsOurLayerDraws) {
+    OpenGallery open;
+    const struct {
+        const char* name;
+        POINT from;
+        std::vector<POINT> path;
+    } drags[] = {
+        // The drags are relative and end at the screen's edge, far enough to reach the ends.
+        {"vertical slider to the top", {17, 80}, {{17, 40}, {17, -120}}},
+        {"horizontal slider to the left", {112, 17}, {{60, 17}, {-60, 17}}},
+        {"knob turned right", {170, 30}, {{170, 10}, {200, 30}}},
+        {"toggle on", {240, 20}, {}},
+        {"momentary released", {270, 20}, {{270, 20}, {270, 21}}},
+        {"vertical switch at its last position", {50, 62}, {}},
+        {"horizontal switch at its last position", {94, 50}, {}},
+        {"tilt switch back at rest", {115, 42}, {{115, 42}, {115, 43}}},
+        {"filmstrip button on", {190, 70}, {}},
+        {"animation started", {226, 72}, {}},
+    };
+    for (const auto& drag : drags) {
+        CHECK_EQ(open.drag(drag.from, drag.path), std::string(), drag.name);
+    }
+    CHECK_EQ(open.click(150, 128), std::string());
+    {
+        ThreadInput typing(typeKeys({VK_END, VK_SPACE, 'T', 'W', 'O', VK_RETURN}), false);
+        CHECK(typing.finish(), "typing into the text entry");
+    }
+    {
+        ThreadInput typing(typeKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}), true);
+        CHECK_EQ(open.click(260, 128), std::string());
+        CHECK(typing.finish(), "choosing from the menu");
+    }
+    GalleryEditor& gallery = open.gallery;
+    CHECK_EQ(gallery.control(GalleryEditor::verticalSliderTag)->getValue(), 1.0f);
+    CHECK_EQ(gallery.control(GalleryEditor::horizontalSliderTag)->getValue(), 0.0f);
+    const float knob = gallery.control(GalleryEditor::knobTag)->getValue();
+    CHECK(std::fabs(knob - 5.0f / 6.0f) < 0.05f, "knob at " + std::to_string(knob));
+    gallery.control(GalleryEditor::digitsTag)->setValue(907.0f);
+    gallery.control(GalleryEditor::meterTag)->setValue(0.2f);
+    auto* animation = static_cast<FrameAnimation*>(gallery.control(GalleryEditor::animationTag));
+    animation->nextFrame();
+    animation->nextFrame();
+    gallery.control(GalleryEditor::filmstripViewTag)->setValue(1.0f);
+    gallery.control(GalleryEditor::readoutTag)->setValue(0.25f);
+    CHECK_EQ(open.click(200, 250), std::string()); // the splash panel shows its image
+    CHECK(gallery.getFrame()->getModalWidget() == gallery.control(GalleryEditor::splashTag));
+    gallery.idle();
+    gallery.redrawAll(nullptr);
+    testhost::pumpMessages();
+    const Capture capture = testhost::captureWindow(open.frame());
+    REQUIRE(capture.width == 320 && capture.height == 280);
+    writeState(capture, "gallery-operated");
+}
+
 TEST_CASE(galleryTextEntryEditsInTheSystemsEditControl) {
     OpenGallery open;
     TextEntry* entry = open.gallery.textEntry();
@@ -181,7 +298,7 @@ TEST_CASE(galleryTextEntryEditsInTheSystemsEditControl) {
     CHECK(lstrcmpiA(className, "EDIT") == 0, std::string("class ") + className);
     CHECK_EQ(GetFocus(), edit);
 
-    KeyTyping typing({VK_END, VK_SPACE, 'T', 'W', 'O', VK_RETURN}, false);
+    ThreadInput typing(typeKeys({VK_END, VK_SPACE, 'T', 'W', 'O', VK_RETURN}), false);
     CHECK(typing.finish(), "typing");
     CHECK(!entry->isEditing(), "Return closed the edit");
     CHECK(!IsWindow(edit));
@@ -197,7 +314,7 @@ TEST_CASE(galleryPopupMenuChoosesInTheSystemsMenu) {
     OpenGallery open;
     PopupMenuControl* menu = open.gallery.popupMenu();
     // Down selects Low, skips the separator to Mid, then High; Return chooses.
-    KeyTyping typing({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, true);
+    ThreadInput typing(typeKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}), true);
     CHECK_EQ(open.click(260, 128), std::string());
     CHECK(typing.finish(), "typing");
     CHECK_EQ(menu->getCurrent(nullptr), 3);
@@ -205,6 +322,79 @@ TEST_CASE(galleryPopupMenuChoosesInTheSystemsMenu) {
     REQUIRE(report != nullptr);
     CHECK_EQ(report->text, std::string("High"));
     CHECK(open.gallery.getFrame()->getFocusWidget() == nullptr);
+}
+
+// The first entry's menu item has the id 0. Choosing it, with the mouse or the keyboard, must make
+// it current and report it; dismissing the menu must change and report nothing.
+TEST_CASE(galleryPopupMenuChoosesItsFirstEntryAndIgnoresADismissal) {
+    const struct {
+        const char* name;
+        InputPlay answer;
+        int current;
+        const char* reported; // null: no report
+    } cases[] = {
+        {"first entry with the mouse", clickMenuItem(0), 0, "Low"},
+        {"first entry with the keyboard", typeKeys({VK_DOWN, VK_RETURN}), 0, "Low"},
+        {"dismissed with Escape", typeKeys({VK_ESCAPE}), 3, nullptr},
+        {"dismissed by a click outside", clickOutsideTheMenu(), 3, nullptr},
+    };
+    OpenGallery open;
+    PopupMenuControl* menu = open.gallery.popupMenu();
+    for (const auto& c : cases) {
+        REQUIRE(menu->setCurrent(3));
+        open.gallery.reports.clear();
+        ThreadInput answer(c.answer, true);
+        CHECK_EQ(open.click(260, 128), std::string(), c.name);
+        CHECK(answer.finish(), c.name);
+        CHECK_EQ(menu->getCurrent(nullptr), c.current, c.name);
+        const GalleryEditor::Report* report = open.lastReportOf(GalleryEditor::menuTag);
+        if (c.reported == nullptr) {
+            CHECK(report == nullptr, c.name);
+        } else if (CHECK(report != nullptr, c.name)) {
+            CHECK_EQ(report->text, std::string(c.reported), c.name);
+        }
+        CHECK(open.gallery.getFrame()->getFocusWidget() == nullptr, c.name);
+    }
+}
+
+// What the system's own TrackPopupMenu answers for an item whose id is 0, chosen or dismissed,
+// with and without TPM_RETURNCMD: its return value and the WM_COMMAND it posts to the owner.
+TEST_CASE(systemPopupMenuItemWithIdZero) {
+    const struct {
+        const char* name;
+        UINT flags;
+        std::vector<WORD> keys;
+        BOOL result;
+        WPARAM command; // 0xFFFFFFFF: nothing posted
+    } cases[] = {
+        {"chosen", 0, {VK_DOWN, VK_RETURN}, TRUE, 0},
+        {"dismissed", 0, {VK_ESCAPE}, TRUE, WPARAM(0xFFFFFFFF)},
+        {"chosen, TPM_RETURNCMD", TPM_RETURNCMD, {VK_DOWN, VK_RETURN}, 0, WPARAM(0xFFFFFFFF)},
+        {"dismissed, TPM_RETURNCMD", TPM_RETURNCMD, {VK_ESCAPE}, 0, WPARAM(0xFFFFFFFF)},
+    };
+    testhost::HostWindow owner(60, 120, 320, 280);
+    SetForegroundWindow(owner.handle());
+    testhost::pumpMessages();
+    for (const auto& c : cases) {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuA(menu, MF_STRING, 0, "Zero");
+        AppendMenuA(menu, MF_STRING, 1, "One");
+        ThreadInput answer(typeKeys(c.keys), true);
+        const BOOL result = TrackPopupMenu(menu, c.flags, 100, 150, 0, owner.handle(), nullptr);
+        MSG message{};
+        const WPARAM command =
+            PeekMessageA(&message, owner.handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE)
+                ? message.wParam
+                : WPARAM(0xFFFFFFFF);
+        CHECK(answer.finish(), c.name);
+        DestroyMenu(menu);
+        std::printf("system popup menu, item id 0 %s: TrackPopupMenu returned %d, WM_COMMAND %s\n",
+                    c.name, static_cast<int>(result),
+                    command == WPARAM(0xFFFFFFFF) ? "none"
+                                                  : ("wParam " + std::to_string(command)).c_str());
+        CHECK_EQ(result, c.result, c.name);
+        CHECK_EQ(command, c.command, c.name);
+    }
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_CASE(BitmapResourcesAreTheBitmapFiles) {
           "an unexpected bitmap 132");
 }
 
-TEST_CASE(VersionResourceNamesVersionOneOneAndTheProduct) {
+TEST_CASE(VersionResourceNamesTheProjectVersionAndTheProduct) {
     const std::string& path = testhost::settings().libraryPath;
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);

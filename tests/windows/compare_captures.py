@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
-"""Compares the editor states the Windows test host captured with the golden images our own
-Win32 layer draws, and names every region where they differ.
+"""Compares the states the Windows test host captured with the golden images our own Win32
+layer draws, and names every region where they differ.
 
 Usage: compare_captures.py CAPTURE_DIRECTORY GOLDEN_DIRECTORY
 
-For each golden image of an editor state (editor-*.png) and of the toolkit gallery as opened
-(gallery-opened.png) the capture directory must hold the same name as .ppm (the window read back
-from the screen) and as .parts (the parts in that state: left top right bottom kind name, right
-and bottom exclusive, kind "text" or "drawing"). Differing pixels are grouped into
-connected regions (8-neighbourhood); each region is printed with its bounding box, its pixel
-count and the parts it touches. Text is antialiased by each font renderer in its own way, so a
-region that lies wholly inside a text part is reported but allowed; any other region fails.
-A difference image NAME-diff.ppm is written beside each capture that differs.
-Exits with 1 when a capture is missing or any region outside text differs.
+For each golden image of an editor state (editor-*.png), of the toolkit gallery (gallery-*.png)
+and of the text samples (text-*.png) the capture directory must hold the same name as .ppm (the
+pixels the system drew) and as .parts (the parts in that state: left top right bottom kind name,
+right and bottom exclusive, kind "text" or "drawing"). Our layer draws text as the system does,
+so no pixel may differ, text included. Differing pixels are grouped into connected regions
+(8-neighbourhood); each region is printed with its bounding box, its pixel count and the parts
+it touches, and each state with its number of differing pixels. A difference image
+NAME-diff.ppm is written beside each capture that differs.
+Exits with 1 when a capture is missing or any pixel differs.
 """
 
 import os
@@ -22,8 +22,8 @@ import zlib
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 # The golden images the Windows test host captures the same states for: the mid/side editor's
-# states and the toolkit gallery as opened.
-COMPARED_GOLDENS = ("editor-", "gallery-opened")
+# states, the toolkit gallery's and the text samples.
+COMPARED_GOLDENS = ("editor-", "gallery-", "text-")
 CHANNELS = {0: 1, 2: 3, 4: 2, 6: 4}
 
 
@@ -178,14 +178,6 @@ def parts_touched(region, parts):
     return touched
 
 
-def inside_text(region, parts):
-    left, top, right, bottom, _ = region
-    return any(
-        part[4] and part[0] <= left and right < part[2] and part[1] <= top and bottom < part[3]
-        for part in parts
-    )
-
-
 def difference_image(expected, actual):
     rgb = bytearray()
     for i in range(expected.width * expected.height):
@@ -218,18 +210,26 @@ def compare(name, capture_directory, golden_directory):
         print(f"ok   {name}: identical to the golden image")
         return 0
     write_ppm(os.path.join(capture_directory, name + "-diff.ppm"), difference_image(expected, actual))
-    failing = 0
     for region in regions:
         left, top, right, bottom, count = region
         touched = parts_touched(region, parts)
-        where = ", ".join(part[5] for part in touched) if touched else "background"
-        box = f"({left}, {top})-({right}, {bottom}), {count} pixel(s), in {where}"
-        if inside_text(region, parts):
-            print(f"text {name}: {box}: allowed, text antialiasing may differ")
-        else:
-            print(f"FAIL {name}: {box}")
-            failing += 1
-    return failing
+        where = ", ".join(part[5] + (" (text)" if part[4] else "") for part in touched)
+        print(
+            f"FAIL {name}: ({left}, {top})-({right}, {bottom}), {count} pixel(s), "
+            f"in {where or 'background'}"
+        )
+    differing = sum(region[4] for region in regions)
+    print(f"FAIL {name}: {differing} pixel(s) differ in {len(regions)} region(s)")
+    return len(regions)
+
+
+def compared_names(golden_directory):
+    """The states to compare: every golden image the Windows test host captures a state for."""
+    return sorted(
+        entry[:-4]
+        for entry in os.listdir(golden_directory)
+        if entry.startswith(COMPARED_GOLDENS) and entry.endswith(".png")
+    )
 
 
 def main():
@@ -237,15 +237,11 @@ def main():
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     capture_directory, golden_directory = sys.argv[1], sys.argv[2]
-    names = sorted(
-        entry[:-4]
-        for entry in os.listdir(golden_directory)
-        if entry.startswith(COMPARED_GOLDENS) and entry.endswith(".png")
-    )
+    names = compared_names(golden_directory)
     failing = sum(compare(name, capture_directory, golden_directory) for name in names)
     print(
         f"{len(names)} state(s) compared; "
-        + ("every difference lies in text" if failing == 0 else f"{failing} region(s) differ")
+        + ("every pixel equal" if failing == 0 else f"{failing} region(s) differ")
     )
     return 1 if failing else 0
 

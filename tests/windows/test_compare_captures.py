@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks compare_captures.py on small made-up images: where it allows a difference, where it
-fails, and how it names the regions. Run: python3 -m unittest tests/windows/test_compare_captures.py
+"""Checks compare_captures.py on small made-up images: that any differing pixel fails, text
+included, how it names the regions and counts the pixels, and which states it compares.
+Run: python3 -m unittest tests/windows/test_compare_captures.py
 """
 
 import contextlib
@@ -89,30 +90,46 @@ class CompareCaptures(unittest.TestCase):
             self.assertEqual(failing, 0)
             self.assertEqual(output, "ok   editor-a: identical to the golden image\n")
 
-    def test_a_difference_inside_text_is_allowed_and_named(self):
-        captured = bytearray(WHITE * WIDTH * HEIGHT)
-        captured[(5 * WIDTH + 8) * 3] = 0
-        failing, output = self.run_or_write("editor-b", WHITE * WIDTH * HEIGHT, bytes(captured))
-        self.assertEqual(failing, 0)
-        self.assertIn("(8, 5)-(8, 5), 1 pixel(s), in Mid readout: allowed", output)
+    def test_any_differing_pixel_fails_with_its_region_and_parts(self):
+        cases = (
+            # (name, pixels changed, regions, lines expected in the output)
+            ("inside text", ((8, 5),), 1, ("(8, 5)-(8, 5), 1 pixel(s), in Mid readout (text)",)),
+            (
+                "touching pixels and one apart",
+                ((1, 1), (2, 2), (9, 1)),
+                2,
+                (
+                    "(1, 1)-(2, 2), 2 pixel(s), in logo strip\n",
+                    "(9, 1)-(9, 1), 1 pixel(s), in background",
+                    "3 pixel(s) differ in 2 region(s)",
+                ),
+            ),
+            (
+                "reaching out of the text",
+                ((5, 3), (6, 4)),
+                1,
+                ("(5, 3)-(6, 4), 2 pixel(s), in logo strip, Mid readout (text)",),
+            ),
+        )
+        for index, (case, pixels, regions, lines) in enumerate(cases):
+            with self.subTest(case):
+                name = f"editor-{index}"
+                captured = bytearray(WHITE * WIDTH * HEIGHT)
+                for x, y in pixels:
+                    captured[(y * WIDTH + x) * 3 + 1] = 0
+                failing, output = self.run_or_write(name, WHITE * WIDTH * HEIGHT, bytes(captured))
+                self.assertEqual(failing, regions)
+                for line in lines:
+                    self.assertIn(line, output)
+                self.assertTrue(os.path.exists(os.path.join(self.captures, name + "-diff.ppm")))
 
-    def test_differences_outside_text_fail_with_their_regions(self):
-        captured = bytearray(WHITE * WIDTH * HEIGHT)
-        for x, y in ((1, 1), (2, 2), (9, 1)):  # two touching pixels, one apart
-            captured[(y * WIDTH + x) * 3 + 1] = 0
-        failing, output = self.run_or_write("editor-c", WHITE * WIDTH * HEIGHT, bytes(captured))
-        self.assertEqual(failing, 2)
-        self.assertIn("FAIL editor-c: (1, 1)-(2, 2), 2 pixel(s), in logo strip", output)
-        self.assertIn("FAIL editor-c: (9, 1)-(9, 1), 1 pixel(s), in background", output)
-        self.assertTrue(os.path.exists(os.path.join(self.captures, "editor-c-diff.ppm")))
-
-    def test_a_region_reaching_out_of_the_text_fails(self):
-        captured = bytearray(WHITE * WIDTH * HEIGHT)
-        for x, y in ((5, 4), (6, 4)):
-            captured[(y * WIDTH + x) * 3] = 0
-        failing, output = self.run_or_write("editor-d", WHITE * WIDTH * HEIGHT, bytes(captured))
-        self.assertEqual(failing, 1)
-        self.assertIn("in Mid readout", output)
+    def test_compares_the_editor_gallery_and_text_states_only(self):
+        for name in ("editor-default", "gallery-operated", "text-samples", "demo-editor", "other"):
+            self.write_state(name, WHITE * WIDTH * HEIGHT, None)
+        self.assertEqual(
+            compare_captures.compared_names(self.golden),
+            ["editor-default", "gallery-operated", "text-samples"],
+        )
 
     def test_a_missing_capture_fails(self):
         self.write_state("editor-e", WHITE * WIDTH * HEIGHT, None)
