@@ -75,6 +75,10 @@ enum HostOpcode : std::int32_t {
     parameterProperties = 56, // properties of parameter index into the record at data
     needsKeys = 57,           // answers 0 when the editor wants keyboard input, 1 otherwise
     interfaceVersion = 58,    // the interface version the effect speaks
+    // Keys for the editor: character in index, the interface's key code in value. The opcode
+    // entry gives them to an open edit control (answering 1); otherwise the core answers 0.
+    editorKeyDown = 59,
+    editorKeyUp = 60,
 };
 
 constexpr std::int32_t lastCore = loadState;

@@ -2,6 +2,7 @@
 
 #include "effect/EffectBase.h"
 #include "effect/Opcodes.h"
+#include "platform/win32.h"
 
 namespace entries {
 namespace {
@@ -15,6 +16,28 @@ EffectBase* effectOf(HostRecord* record) {
 HostValue BRISOLEN_CALL opcode(HostRecord* record, std::int32_t opcode, std::int32_t index,
                                HostValue value, void* data, float opt) {
     EffectBase* effect = effectOf(record);
+    switch (opcode) {
+    case opcodes::editorOpen: {
+        // A host window that cannot be shown in leaves the editor closed.
+        if (!embedding::parentUsable(data)) {
+            return 0;
+        }
+        const HostValue opened = effect->handleOpcode(opcode, index, value, data, opt);
+        embedding::openFinished();
+        return opened;
+    }
+    case opcodes::editorIdle:
+        embedding::runEvents();
+        break;
+    case opcodes::editorKeyDown:
+    case opcodes::editorKeyUp:
+        if (embedding::hostKey(opcode == opcodes::editorKeyDown, index, static_cast<int>(value))) {
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
     if (opcode != opcodes::close) {
         return effect->handleOpcode(opcode, index, value, data, opt);
     }

@@ -296,11 +296,22 @@ EditorOptions parseEditor(ArgumentReader& reader, bool& verbose) {
             options.parameters.push_back(parseParameter(reader.valueOf(word)));
         } else if (word == "--idle") {
             options.idleCalls = parseIdleCalls(reader.valueOf(word));
+        } else if (word == "--show") {
+            options.show = true;
+        } else if (word == "--x11") {
+            options.x11 = true;
         } else {
             return false;
         }
         return true;
     });
+    if (options.show) {
+        if (operands.size() != 1 || options.x11) {
+            throw UsageError("editor --show needs exactly one argument: PLUGIN");
+        }
+        options.plugin = operands[0];
+        return options;
+    }
     if (operands.size() != 2) {
         throw UsageError("editor needs exactly two arguments: PLUGIN and OUT.png");
     }
@@ -426,7 +437,8 @@ std::string usageText() {
   brisolen-host info PLUGIN
   brisolen-host process PLUGIN [IN] OUT [options]
   brisolen-host bench PLUGIN [--param INDEX=VALUE]... [--block N] [--seconds S]
-  brisolen-host editor PLUGIN OUT.png [--param INDEX=VALUE]... [--idle N]
+  brisolen-host editor PLUGIN OUT.png [--param INDEX=VALUE]... [--idle N] [--x11]
+  brisolen-host editor PLUGIN --show [--param INDEX=VALUE]...
   brisolen-host validate PLUGIN [--seed N] [--repeat N] [--only NAME]... [--strict]
                          [--jobs N]
   brisolen-host --help
@@ -443,7 +455,8 @@ Commands:
             (stereo, or mono for a one-input plug-in) is processed
   bench     measure the processing speed of the plug-in's entries, every input fed
   editor    open the plug-in's editor in a window of our own, let it draw, and save its
-            picture as a PNG file
+            picture as a PNG file; with --show, open it in a real window on the X server
+            and work it until the window is closed or Ctrl+C
   validate  run a battery of checks a host relies on (lifetime, texts, processing,
             automation, real-time safety, locale, editor); prints PASS, FAIL or SKIP
             for each and exits with 1 when any check fails
@@ -472,6 +485,10 @@ Options of editor:
   --param INDEX=VALUE   change a parameter (normalised 0..1) while the editor is open, as
                         host automation does; repeatable
   --idle N              editor idle calls before the picture is taken, 1 to 1000 (default 10)
+  --x11                 draw through the X server (a virtual one, Xvfb, when DISPLAY is not
+                        set) and save what the server shows
+  --show                show the editor in a window on the X server (DISPLAY), idle it at
+                        30 Hz and print each automated parameter change as it arrives
 
 Options of validate:
   --seed N              seed of the random parts, to repeat a run exactly (default: fresh,

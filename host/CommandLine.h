@@ -49,6 +49,8 @@ struct EditorOptions {
     std::string output; // the editor's picture, PNG
     std::vector<ParameterSetting> parameters;
     std::int32_t idleCalls = 10;
+    bool show = false; // in a real window on the X server, until it is closed
+    bool x11 = false;  // the picture as an X server shows it
 };
 
 struct ValidateOptions {

@@ -1,6 +1,8 @@
 // Opens the plug-in's editor in a window of our Win32 layer, as a host opens it in its own
 // window, lets it draw and idle, and saves what it shows. Only a library that carries the layer
-// can draw into such a window; any other one is refused before its editor sees a handle.
+// can draw into such a window; any other one is refused before its editor sees a handle. With
+// --show or --x11 the editor opens in a real window on the X server instead, as Linux hosts give
+// it, which any library of the interface can draw into.
 #include "effect/EditorBase.h"
 #include "host/Commands.h"
 #include "host/ExitGuard.h"
@@ -8,10 +10,18 @@
 #include "host/OutputFile.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/RequestHandler.h"
+#include "host/VirtualServer.h"
+#include "host/X11HostWindow.h"
 #include "platform/driver/LayerDriver.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -99,6 +109,120 @@ std::optional<EditorSize> editorSize(PluginInstance& plugin) {
     return size;
 }
 
+constexpr auto showIdlePeriod = std::chrono::microseconds(1000000 / 30);
+// Time for the server to handle what the plug-in's own connection sent before the picture is
+// read on ours.
+constexpr auto serverSettleTime = std::chrono::milliseconds(100);
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+    interrupted = 1;
+}
+
+void printAutomation(std::int32_t index, float value) {
+    std::printf("automate %d = %.4f\n", static_cast<int>(index), static_cast<double>(value));
+    std::fflush(stdout);
+}
+
+// The editor in a window of the X server, closed on every path out.
+class OpenX11Editor {
+public:
+    OpenX11Editor(PluginInstance& plugin, X11HostWindow& window) : plugin(plugin) {
+        if (plugin.send(opcodes::editorOpen, 0, 0, window.parentArgument()) == 0) {
+            throw HostError("the plug-in's editor cannot be shown on this X server");
+        }
+    }
+    OpenX11Editor(const OpenX11Editor&) = delete;
+    OpenX11Editor& operator=(const OpenX11Editor&) = delete;
+    ~OpenX11Editor() { plugin.send(opcodes::editorClose); }
+
+private:
+    PluginInstance& plugin;
+};
+
+void showEditor(PluginInstance& plugin, const EditorOptions& options, int width, int height,
+                std::ostream& out) {
+    X11HostWindow window("Brisolen editor: " + options.plugin, width, height);
+    RequestHandler::setAutomationListener(printAutomation);
+    interrupted = 0;
+    const auto previousInterrupt = std::signal(SIGINT, onInterrupt);
+    const auto previousTerminate = std::signal(SIGTERM, onInterrupt);
+    {
+        OpenX11Editor editor(plugin, window);
+        for (const ParameterSetting& setting : options.parameters) {
+            plugin.changeParameter(setting.index, setting.value);
+        }
+        out << "editor " << width << "x" << height
+            << " shown; close its window or press Ctrl+C to end" << std::endl;
+        auto next = std::chrono::steady_clock::now();
+        while (!interrupted && window.stillOpen()) {
+            plugin.send(opcodes::editorIdle);
+            next += showIdlePeriod;
+            std::this_thread::sleep_until(next);
+        }
+    }
+    std::signal(SIGINT, previousInterrupt);
+    std::signal(SIGTERM, previousTerminate);
+    RequestHandler::setAutomationListener(nullptr);
+    out << "editor closed" << std::endl;
+}
+
+layerdriver::Image pictureFromServer(PluginInstance& plugin, const EditorOptions& options,
+                                     int width, int height) {
+    std::optional<VirtualServer> server;
+    if (std::getenv("DISPLAY") == nullptr) {
+        server.emplace();
+        setenv("DISPLAY", server->display().c_str(), 1);
+    }
+    X11HostWindow window("Brisolen editor", width, height);
+    layerdriver::Image picture;
+    {
+        OpenX11Editor editor(plugin, window);
+        for (const ParameterSetting& setting : options.parameters) {
+            plugin.changeParameter(setting.index, setting.value);
+        }
+        for (std::int32_t call = 0; call < options.idleCalls; ++call) {
+            plugin.send(opcodes::editorIdle);
+        }
+        std::this_thread::sleep_for(serverSettleTime);
+        plugin.send(opcodes::editorIdle);
+        std::this_thread::sleep_for(serverSettleTime);
+        window.sync();
+        picture = window.capture();
+    }
+    if (server) {
+        unsetenv("DISPLAY");
+    }
+    return picture;
+}
+
+// The editor in a real window on the X server: shown until the user closes it, or its picture as
+// the server shows it.
+void showOnServer(PluginInstance& plugin, const EditorOptions& options, std::ostream& out) {
+    if ((plugin.record().capabilityFlags & flagEditor) == 0) {
+        throw HostError(options.plugin + " has no editor");
+    }
+    const exitguard::Phase phase("showing its editor");
+    const std::optional<EditorSize> size = editorSize(plugin);
+    if (!size) {
+        throw HostError(options.plugin + " gave no usable editor rectangle");
+    }
+    if (options.show) {
+        showEditor(plugin, options, size->width, size->height, out);
+        return;
+    }
+    OutputFile output(options.output);
+    const layerdriver::Image picture =
+        pictureFromServer(plugin, options, size->width, size->height);
+    if (!layerdriver::writePng(picture, output.temporary())) {
+        throw HostError("could not write " + options.output);
+    }
+    output.commit();
+    out << "editor " << size->width << "x" << size->height << " on the X server after "
+        << options.idleCalls << " idle call(s): " << options.output << '\n';
+}
+
 } // namespace
 
 void runEditor(const EditorOptions& options, std::ostream& out) {
@@ -109,6 +233,10 @@ void runEditor(const EditorOptions& options, std::ostream& out) {
             throw HostError("--param " + std::to_string(setting.index) + ": the plug-in has " +
                             std::to_string(plugin.parameterCount()) + " parameter(s)");
         }
+    }
+    if (options.show || options.x11) {
+        showOnServer(plugin, options, out);
+        return;
     }
     requireEditor(plugin, library);
     const exitguard::Phase phase("showing its editor");

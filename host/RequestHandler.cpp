@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<bool> verbose{false};
 std::atomic<std::int64_t> automationCount{0};
+std::atomic<RequestHandler::AutomationListener> automationListener{nullptr};
 
 } // namespace
 
@@ -20,6 +21,9 @@ HostValue BRISOLEN_CALL answerRequest(HostRecord* record, std::int32_t opcode, s
                                       HostValue value, void*, float opt) {
     if (opcode == requests::automate) {
         automationCount.fetch_add(1, std::memory_order_relaxed);
+        if (const auto listener = automationListener.load()) {
+            listener(index, opt);
+        }
     }
     const HostValue answer = opcode == requests::hostVersion ? hostVersion : 0;
     if (verbose.load(std::memory_order_relaxed)) {
@@ -35,6 +39,10 @@ HostValue BRISOLEN_CALL answerRequest(HostRecord* record, std::int32_t opcode, s
 
 void setVerbose(bool on) {
     verbose.store(on, std::memory_order_relaxed);
+}
+
+void setAutomationListener(AutomationListener listener) {
+    automationListener.store(listener);
 }
 
 std::int64_t automationReports() {

@@ -16,6 +16,10 @@ HostValue BRISOLEN_CALL answerRequest(HostRecord* record, std::int32_t opcode, s
 // When on, every request is reported on stderr.
 void setVerbose(bool on);
 
+// Called with every automated parameter change as it arrives (null: none).
+using AutomationListener = void (*)(std::int32_t index, float value);
+void setAutomationListener(AutomationListener listener);
+
 // Automated parameter changes the plug-ins reported since the program started.
 std::int64_t automationReports();
 

@@ -10,3 +10,4 @@
 #else
 #include "platform/api/Win32Api.h"
 #endif
+#include "platform/EditorEmbedding.h"

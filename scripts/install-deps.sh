@@ -10,6 +10,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsndfile1-dev
     libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core libpng-dev zlib1g-dev
+    # The editor inside hosts' X11 windows, and its tests' synthetic input (XTest).
+    libxcb1-dev libxcb-xtest0-dev
     mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     locales

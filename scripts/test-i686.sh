@@ -19,12 +19,14 @@ sysroot_packages=(
     libgtest-dev
     libsndfile1-dev
     libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev
+    # The editor in hosts' X11 windows.
+    libxcb1-dev
     # The emulated programs see the sysroot's font directories instead of the system's.
     fonts-liberation fonts-dejavu-core
 )
 # The shared libraries the programs load, by pkg-config name: only where all of them load as
 # 32-bit code without the emulator do the tests run without it.
-program_libraries=(freetype2 fontconfig libpng sndfile)
+program_libraries=(freetype2 fontconfig libpng sndfile xcb)
 
 build=$root/build/i686
 sysroot=${BRISOLEN_I686_SYSROOT:-$root/build/i686-sysroot}

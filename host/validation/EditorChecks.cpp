@@ -1,13 +1,19 @@
-// The editor as a host drives it: rectangle, open and close, idle calls at display rates, and
-// opening or idling while audio and automation run on other threads.
+// The editor as a host drives it: rectangle, open and close, idle calls at display rates,
+// opening or idling while audio and automation run on other threads, and, with an X server at
+// hand, in a real window of the host's.
+#include "host/HostError.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/X11HostWindow.h"
 #include "host/validation/BackgroundProcessing.h"
 #include "host/validation/Check.h"
 #include "host/validation/EditorSession.h"
 #include "platform/driver/LayerDriver.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace validation {
@@ -152,6 +158,50 @@ void parametersFromThreadWhileIdling(CheckContext& context) {
     idleAt(editor, 60, 300);
 }
 
+// As Linux hosts open it: in a window of the host's on the X server. The editor's window must
+// appear inside it with the editor's size, stay through the host hiding and showing its window,
+// and be gone once the editor closes.
+void inRealWindow(CheckContext& context) {
+    PluginInstance plugin(context.library);
+    // A window of the display system, which any editor of the interface can draw into.
+    if (!announcesEditor(plugin)) {
+        throw CheckSkipped("the plug-in announces no editor");
+    }
+    if (std::getenv("DISPLAY") == nullptr) {
+        throw CheckSkipped("no X server to open a window on (DISPLAY is not set)");
+    }
+    const EditorRect rect = editorRectangle(plugin);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    std::optional<X11HostWindow> window;
+    try {
+        window.emplace("validate", width, height);
+    } catch (const HostError& error) {
+        throw CheckSkipped(error.what());
+    }
+    require(plugin.send(opcodes::editorOpen, 0, 0, window->parentArgument()) == 1,
+            "the editor did not open in a window on the X server");
+    auto idleAWhile = [&] {
+        for (int call = 0; call < 5; ++call) {
+            plugin.send(opcodes::editorIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    idleAWhile();
+    window->map(false);
+    idleAWhile();
+    window->map(true);
+    idleAWhile();
+    const std::vector<uint32_t> inside = window->children();
+    const bool oneOfEditorSize =
+        inside.size() == 1 && window->sizeOf(inside.front()) == std::make_pair(width, height);
+    plugin.send(opcodes::editorClose);
+    window->sync();
+    require(oneOfEditorSize, "the editor's window inside the host's is missing or not " +
+                                 std::to_string(width) + "x" + std::to_string(height));
+    require(window->children().empty(), "the editor's X window stayed after the editor closed");
+}
+
 } // namespace
 
 std::vector<Check> editorChecks() {
@@ -161,6 +211,7 @@ std::vector<Check> editorChecks() {
         {"editor.idle-rates", idleAtDisplayRates},
         {"editor.open-while-processing", openWhileAudioRuns},
         {"editor.parameter-thread", parametersFromThreadWhileIdling},
+        {"editor.x11-window", inRealWindow},
     };
 }
 

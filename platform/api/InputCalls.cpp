@@ -2,7 +2,41 @@
 #include "platform/objects/Layer.h"
 #include "platform/objects/LockedLayer.h"
 
+#include <poll.h>
+
 using namespace win32layer;
+
+namespace {
+
+// How long a poll of the live pointer waits for the server: the loops that follow the mouse
+// would otherwise keep a core busy, and motion wakes the wait at once.
+constexpr int pointerWaitMs = 1;
+
+// The loops that follow the mouse poll here: what was drawn goes to the server, the server's
+// repaint requests are served, and the pointer, buttons and modifiers are read live.
+void readHostPointer(Layer& layer, std::unique_lock<SpinMutex>& guard) {
+    layer.flushHostWindows();
+    layer.hostDisplay->poll();
+    // Other threads may use the layer meanwhile; the display may even be gone afterwards.
+    pollfd server{layer.hostDisplay->eventDescriptor(), POLLIN, 0};
+    guard.unlock();
+    if (server.fd >= 0) {
+        poll(&server, 1, pointerWaitMs);
+    }
+    guard.lock();
+    if (!layer.hostDisplay) {
+        return;
+    }
+    HostDisplay& host = *layer.hostDisplay;
+    host.poll();
+    InputSnapshot state;
+    if (host.queryPointer(state)) {
+        state.escape = host.takeEscape();
+        layer.input.set(state);
+    }
+}
+
+} // namespace
 
 SHORT GetAsyncKeyState(int key) {
     auto [layer, guard] = lockLayer();
@@ -21,6 +55,8 @@ BOOL GetCursorPos(LPPOINT point) {
         provider(state);
         guard.lock();
         layer.input.set(state);
+    } else if (!layer.input.driven() && layer.hostDisplay) {
+        readHostPointer(layer, guard);
     }
     point->x = layer.input.current().x;
     point->y = layer.input.current().y;

@@ -194,7 +194,21 @@ bool anyButtonDown() {
 
 bool inputStillDriven() {
     auto [layer, guard] = lockLayer();
-    return layer.input.driven();
+    return layer.input.driven() || layer.hostDisplay != nullptr; // a user works the real pointer
+}
+
+// A menu of a window on the host's display server shows there too, above everything, and holds
+// the pointer and the keyboard while it is open.
+void showOnOwnersDisplay(HWND menuWindow, HWND owner) {
+    auto [layer, guard] = lockLayer();
+    Window* shown = layer.window(menuWindow);
+    const Window* ownerWindow = layer.window(owner);
+    if (!shown || !ownerWindow || !ownerWindow->onHostDisplay || !layer.hostDisplay) {
+        return;
+    }
+    layer.display->windowDestroyed(handleValue(menuWindow));
+    shown->onHostDisplay = true;
+    layer.hostDisplay->popupCreated(handleValue(menuWindow), layer.screenRect(*shown));
 }
 
 // Follows the live input as a user works the menu: a release over an item chooses it (also at
@@ -207,6 +221,9 @@ int followInput(const TrackedMenu& menu) {
         GetCursorPos(&cursor);
         const bool down = anyButtonDown();
         const bool driven = inputStillDriven();
+        if (GetAsyncKeyState(VK_ESCAPE) < 0) {
+            return -1;
+        }
         const int item =
             menu.itemAt(cursor.x - menu.screenRect.left, cursor.y - menu.screenRect.top);
         setHighlight(menu.window, item);
@@ -377,6 +394,7 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, con
         endTracking();
         return FALSE;
     }
+    showOnOwnersDisplay(menu.window, owner);
     UpdateWindow(menu.window);
     const int chosen = askHandlerOrUser(menu);
     DestroyWindow(menu.window);

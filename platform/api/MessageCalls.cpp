@@ -26,7 +26,7 @@ bool visibleWithAncestors(Layer& layer, const Window& window) {
     if (!window.visible()) {
         return false;
     }
-    if (!window.isChild()) {
+    if (window.isRoot()) {
         return true;
     }
     const Window* parent = layer.window(window.parent);

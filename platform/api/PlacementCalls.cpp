@@ -17,15 +17,45 @@ void raise(Layer& layer, uintptr_t handle, const Window& window) {
     siblings.push_back(handle);
 }
 
+// A handle that is no window of ours but, while windows of ours are on the host's display
+// server, a host's window there; 0 otherwise.
+uint64_t foreignWindow(Layer& layer, HWND handle) {
+    return handle && !layer.window(handle) && layer.hostDisplay ? uint64_t(handleValue(handle)) : 0;
+}
+
+bool foreignOrigin(Layer& layer, HWND handle, POINT& origin) {
+    const uint64_t foreign = foreignWindow(layer, handle);
+    PixelRect screen;
+    if (!foreign || !layer.hostDisplay->foreignRect(foreign, screen)) {
+        return false;
+    }
+    origin = {LONG(screen.left), LONG(screen.top)};
+    return true;
+}
+
 } // namespace
 
 HWND GetParent(HWND handle) {
     auto [layer, guard, window] = lockWindow(handle);
-    return window && window->isChild() ? asHandle<HWND>(window->parent) : nullptr;
+    if (!window) {
+        const uint64_t foreign = foreignWindow(layer, handle);
+        return foreign ? asHandle<HWND>(uintptr_t(layer.hostDisplay->foreignParent(foreign)))
+                       : nullptr;
+    }
+    if (window->foreignParent) {
+        return asHandle<HWND>(uintptr_t(window->foreignParent));
+    }
+    return window->isChild() ? asHandle<HWND>(window->parent) : nullptr;
 }
 
 BOOL GetWindowRect(HWND handle, LPRECT rect) {
     auto [layer, guard, window] = lockWindow(handle);
+    PixelRect foreign;
+    if (!window && rect && foreignWindow(layer, handle) &&
+        layer.hostDisplay->foreignRect(foreignWindow(layer, handle), foreign)) {
+        *rect = {LONG(foreign.left), LONG(foreign.top), LONG(foreign.right), LONG(foreign.bottom)};
+        return TRUE;
+    }
     if (!window || !rect) {
         return FALSE;
     }
@@ -47,7 +77,12 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
 BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
-        return FALSE;
+        // A host's window holding ours may be resized; where it lies is the host's business.
+        const uint64_t foreign = foreignWindow(layer, handle);
+        return foreign && !(flags & SWP_NOSIZE) &&
+                       layer.hostDisplay->resizeForeign(foreign, width, height)
+                   ? TRUE
+                   : FALSE;
     }
     const uintptr_t self = handleValue(handle);
     if (!(flags & SWP_NOMOVE)) {
@@ -76,12 +111,12 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         window->style &= ~DWORD(WS_VISIBLE);
     }
     if (window->visible() != wasVisible) {
-        layer.display->windowVisibility(self, window->visible());
+        layer.tellVisibility(self, *window, window->visible());
         if (window->visible()) {
             layer.invalidate(*window, nullptr, true);
         }
     }
-    layer.display->windowMoved(self, layer.screenRect(*window));
+    layer.tellMoved(self, *window);
     if (resized) {
         layer.callProcedure(guard, self, WM_SIZE, 0, MAKELPARAM(width, height));
     }
@@ -92,11 +127,17 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     auto [layer, guard] = lockLayer();
     Window* source = layer.window(from);
     Window* destination = layer.window(to);
-    if ((from && !source) || (to && !destination) || (!points && count > 0)) {
+    POINT origin{0, 0}, target{0, 0};
+    if ((from && !source && !foreignOrigin(layer, from, origin)) ||
+        (to && !destination && !foreignOrigin(layer, to, target)) || (!points && count > 0)) {
         return 0;
     }
-    const POINT origin = source ? layer.clientOrigin(*source) : POINT{0, 0};
-    const POINT target = destination ? layer.clientOrigin(*destination) : POINT{0, 0};
+    if (source) {
+        origin = layer.clientOrigin(*source);
+    }
+    if (destination) {
+        target = layer.clientOrigin(*destination);
+    }
     const LONG dx = LONG(int64_t(origin.x) - target.x), dy = LONG(int64_t(origin.y) - target.y);
     for (UINT i = 0; i < count; ++i) {
         points[i].x = LONG(int64_t(points[i].x) + dx);
@@ -117,11 +158,11 @@ BOOL BringWindowToTop(HWND handle) {
 BOOL IsWindowVisible(HWND handle) {
     auto [layer, guard] = lockLayer();
     for (Window* window = layer.window(handle); window;
-         window = window->isChild() ? layer.window(window->parent) : nullptr) {
+         window = window->isRoot() ? nullptr : layer.window(window->parent)) {
         if (!window->visible()) {
             return FALSE;
         }
-        if (!window->isChild()) {
+        if (window->isRoot()) {
             return TRUE;
         }
     }
@@ -139,6 +180,7 @@ HWND SetFocus(HWND handle) {
         return asHandle<HWND>(previous);
     }
     layer.focus = next;
+    layer.focusMoved(previous, next);
     if (previous) {
         layer.callProcedure(guard, previous, WM_KILLFOCUS, WPARAM(next), 0);
     }
@@ -157,9 +199,9 @@ int GetSystemMetrics(int index) {
     auto [layer, guard] = lockLayer();
     switch (index) {
     case SM_CXSCREEN:
-        return layer.display->screenWidth();
+        return layer.screenDisplay().screenWidth();
     case SM_CYSCREEN:
-        return layer.display->screenHeight();
+        return layer.screenDisplay().screenHeight();
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
         return dialogFrameSize;

@@ -45,12 +45,13 @@ void removeWindow(Layer& layer, uintptr_t handle) {
     }
     if (layer.focus == handle) {
         layer.focus = 0;
+        layer.focusMoved(handle, 0);
     }
     layer.queue.erase(
         std::remove_if(layer.queue.begin(), layer.queue.end(),
                        [handle](const MSG& m) { return handleValue(m.hwnd) == handle; }),
         layer.queue.end());
-    layer.display->windowDestroyed(handle);
+    layer.tellDestroyed(handle, *window);
     layer.table.remove(handle);
 }
 
@@ -66,7 +67,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     WindowClass* windowClass = findClass(layer, className, instance);
     const bool child = (style & WS_CHILD) != 0;
     Window* parentWindow = layer.window(parent);
-    if (!windowClass || (child && !parentWindow) || (parent && !parentWindow)) {
+    // A parent that is not ours is a host's window on its display server.
+    const bool foreignParent = child && parent && !parentWindow && layer.openHostDisplay();
+    if (!windowClass || (child && !parentWindow && !foreignParent) ||
+        (parent && !parentWindow && !foreignParent)) {
         return nullptr;
     }
     if (parentWindow && parentWindow->destroying) {
@@ -82,7 +86,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     limitWindowSize(width, height);
 
     auto window = std::make_unique<Window>();
-    window->parent = child ? handleValue(parent) : 0;
+    window->parent = child && !foreignParent ? handleValue(parent) : 0;
+    window->foreignParent = foreignParent ? uint64_t(handleValue(parent)) : 0;
+    window->onHostDisplay = foreignParent || (parentWindow && parentWindow->onHostDisplay);
     window->classKey = windowClass->key;
     window->procedure = windowClass->description.lpfnWndProc;
     window->classBrush = windowClass->description.hbrBackground;
@@ -97,13 +103,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     ++windowClass->windowCount;
-    if (child) {
+    if (child && parentWindow) {
         parentWindow->children.push_back(handle);
     } else {
         layer.topLevelWindows.push_back(handle);
     }
-    Window* created = layer.window(handle);
-    layer.display->windowCreated(handle, !child, layer.screenRect(*created));
+    layer.tellCreated(handle, *layer.window(handle));
 
     CREATESTRUCTA create{param,       instance,   menu,      child ? parent : nullptr,
                          height,      width,      y,         x,
@@ -118,7 +123,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     if (Window* window = layer.window(handle); window && window->visible()) {
         layer.invalidate(*window, nullptr, true);
-        layer.display->windowVisibility(handle, true);
+        layer.tellVisibility(handle, *window, true);
     }
     return layer.window(handle) ? result : nullptr;
 }
@@ -135,9 +140,12 @@ BOOL DestroyWindow(HWND handle) {
     }
     if (std::find(subtree.begin(), subtree.end(), layer.focus) != subtree.end()) {
         const uintptr_t focused = std::exchange(layer.focus, 0);
+        layer.focusMoved(focused, 0);
         callProcedure(guard, focused, WM_KILLFOCUS, 0, 0);
     }
-    layer.display->windowVisibility(handleValue(handle), false);
+    if (Window* destroyed = layer.window(handle)) {
+        layer.tellVisibility(handleValue(handle), *destroyed, false);
+    }
     // The window hears of its destruction before its children do; the final message goes to the
     // children first.
     for (uintptr_t member : subtree) {

@@ -31,6 +31,8 @@ bool InputState::keyDown(int virtualKey) const {
         return snapshot.control;
     case VK_MENU:
         return snapshot.alt;
+    case VK_ESCAPE:
+        return snapshot.escape;
     default:
         return false;
     }

@@ -18,6 +18,7 @@ struct InputSnapshot {
     bool shift = false;
     bool control = false;
     bool alt = false;
+    bool escape = false; // pressed since the last poll (menus on a display server)
 };
 
 class InputState {

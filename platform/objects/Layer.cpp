@@ -6,12 +6,14 @@
 #include "platform/display/MemoryDisplay.h"
 
 #include <cstring>
+#include <utility>
 
 #include <dlfcn.h>
 
 // The rendezvous of the copies of the layer in one process. Executables export it (see
-// CMakeLists.txt); plug-in modules keep it local and look the executable's up.
-extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v1() {
+// CMakeLists.txt); plug-in modules keep it local and look the executable's up. The number names
+// the layout of the state: copies built with another layout must not share it.
+extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v2() {
     return &win32layer::Layer::ownInstance();
 }
 
@@ -42,7 +44,7 @@ LOGFONTA systemFont(LONG height, LONG weight) {
 
 Layer& Layer::ownInstance() {
     // Never destroyed: modules may still call in while the process exits.
-    static Layer* const layer = new Layer();
+    static Layer* const layer = new Layer(std::make_unique<MemoryDisplay>(1920, 1080));
     return *layer;
 }
 
@@ -50,13 +52,15 @@ Layer& Layer::instance() {
     static Layer* const shared = [] {
         using StateFunction = void* (*)();
         auto found =
-            reinterpret_cast<StateFunction>(dlsym(RTLD_DEFAULT, "brisolen_layer_state_v1"));
-        return static_cast<Layer*>(found ? found() : brisolen_layer_state_v1());
+            reinterpret_cast<StateFunction>(dlsym(RTLD_DEFAULT, "brisolen_layer_state_v2"));
+        return static_cast<Layer*>(found ? found() : brisolen_layer_state_v2());
     }();
     return *shared;
 }
 
-Layer::Layer() : fonts(), table(tableTag()), display(std::make_unique<MemoryDisplay>(1920, 1080)) {
+Layer::Layer(std::unique_ptr<Display> shownOn)
+    : fonts(), table(tableTag()), display(std::move(shownOn)),
+      hostDisplayFactory(defaultHostDisplayFactory()) {
     createStockObjects();
     registerBuiltInClasses(*this);
 }
@@ -149,6 +153,7 @@ DrawTarget Layer::targetOf(DeviceContext& context) {
             target.surface = &w->client;
             target.clip = w->client.bounds();
             target.window = context.window;
+            w->touched = true;
             if (context.limitedToPaintArea) {
                 target.clip = target.clip.intersect(context.paintArea);
             }
@@ -251,9 +256,19 @@ void Layer::fillRect(DeviceContext& context, const RECT& rect, uintptr_t brush) 
 POINT Layer::clientOrigin(const Window& w) {
     // Summed in 64 bits; far-away positions wrap as 32-bit coordinates do.
     int64_t x = 0, y = 0;
-    for (const Window* at = &w; at; at = at->isChild() ? window(at->parent) : nullptr) {
+    const Window* at = &w;
+    for (; at; at = at->isRoot() ? nullptr : window(at->parent)) {
         x += at->rect.left;
         y += at->rect.top;
+        if (at->isRoot()) {
+            break;
+        }
+    }
+    PixelRect foreign;
+    if (at && at->foreignParent && hostDisplay &&
+        hostDisplay->foreignRect(at->foreignParent, foreign)) {
+        x += foreign.left;
+        y += foreign.top;
     }
     return {LONG(x), LONG(y)};
 }
@@ -299,8 +314,14 @@ LRESULT Layer::callProcedure(std::unique_lock<SpinMutex>& guard, uintptr_t handl
 }
 
 void Layer::notifyPainted(uintptr_t handle, const PixelRect& area) {
-    if (Window* w = window(handle)) {
+    Window* w = window(handle);
+    if (!w) {
+        return;
+    }
+    if (!w->onHostDisplay) {
         display->windowPainted(handle, w->client, area.intersect(w->client.bounds()));
+    } else if (hostDisplay && std::exchange(w->touched, false)) {
+        hostDisplay->windowPainted(handle, w->client, area.intersect(w->client.bounds()));
     }
 }
 

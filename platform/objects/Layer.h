@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/display/Display.h"
+#include "platform/display/HostDisplay.h"
 #include "platform/drawing/Rasterizer.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/objects/BitmapResources.h"
@@ -53,6 +54,12 @@ public:
     HandleTable table;
     InputState input;
     std::unique_ptr<Display> display;
+    // The display server of the host's windows, open while a window of ours is on it.
+    std::unique_ptr<HostDisplay> hostDisplay;
+    std::function<std::unique_ptr<HostDisplay>()> hostDisplayFactory;
+    bool hostPumpRunning = false;
+    // Set while the focus moves because the server moved it: it is not to be moved back.
+    bool focusMovedByServer = false;
     std::map<std::string, WindowClass> classes; // key: lower-case name + '\n' + instance
     std::vector<uintptr_t> topLevelWindows;     // back to front
     std::deque<MSG> queue;
@@ -94,13 +101,30 @@ public:
                           WPARAM wParam, LPARAM lParam);
     void notifyPainted(uintptr_t window, const PixelRect& area);
 
+    // --- the displays, told about a window on the one that shows it; the caller holds the lock
+    bool openHostDisplay();
+    void closeHostDisplayIfUnused();
+    void tellCreated(uintptr_t handle, Window& window);
+    void tellDestroyed(uintptr_t handle, Window& window);
+    void tellVisibility(uintptr_t handle, Window& window, bool visible);
+    void tellMoved(uintptr_t handle, Window& window);
+    void focusMoved(uintptr_t previous, uintptr_t next);
+    // Sends what was drawn into windows on the host's display since the last time.
+    void flushHostWindows();
+    // The screen's size as the display of the host's windows or the in-memory one has it.
+    Display& screenDisplay() { return hostDisplay ? *hostDisplay : *display; }
+
+    explicit Layer(std::unique_ptr<Display> display);
+
 private:
-    Layer();
     void createStockObjects();
     uintptr_t addStock(std::unique_ptr<LayerObject> object);
 
     SpinMutex mutex;
 };
+
+// Opens the display server of hosts' windows: X11 on this system.
+std::function<std::unique_ptr<HostDisplay>()> defaultHostDisplayFactory();
 
 COLORREF systemColor(int index);
 const std::vector<int>* dashPattern(UINT penStyle);

@@ -70,9 +70,17 @@ public:
     bool eraseNeeded = false;
     bool destroying = false;
     std::unique_ptr<ClassState> classState;
+    // Shown on the host's display server rather than in memory: a window made inside a window of
+    // another program (foreignParent, the server's id of it), its children and its menus.
+    bool onHostDisplay = false;
+    uint64_t foreignParent = 0;
+    // Drawn into since its pixels last went to the host's display.
+    bool touched = false;
 
     bool visible() const { return (style & WS_VISIBLE) != 0; }
     bool isChild() const { return (style & WS_CHILD) != 0; }
+    // The top of a chain of the layer's windows: a top-level window or one inside a foreign window.
+    bool isRoot() const { return !isChild() || foreignParent != 0; }
     // The class state when it is of the kind T keeps, null otherwise.
     template <typename T> T* stateAs() const {
         return classState && classState->kind() == T::stateKind ? static_cast<T*>(classState.get())

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -16,7 +17,7 @@ constexpr bool realtimeProbeAvailable = true;
 #endif
 
 // Checks at the default level; --strict adds strictCount more.
-constexpr int checkCount = 27;
+constexpr int checkCount = 28;
 constexpr int strictCount = 3;
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
@@ -78,8 +79,12 @@ TEST(HostValidate, OurPluginPassesEveryCheck) {
     const auto skipped = linesStartingWith(run.out, "SKIP ");
     EXPECT_EQ(passed + skipped.size(), static_cast<std::size_t>(checkCount)) << run.out;
     for (const auto& line : skipped) {
-        // Only what this build cannot do may be skipped; our plug-in offers everything else.
-        EXPECT_TRUE(!realtimeProbeAvailable && line.rfind("SKIP realtime.", 0) == 0) << line;
+        // Only what this build or machine cannot do may be skipped; our plug-in offers everything
+        // else.
+        const bool noProbe = !realtimeProbeAvailable && line.rfind("SKIP realtime.", 0) == 0;
+        const bool noServer =
+            std::getenv("DISPLAY") == nullptr && line.rfind("SKIP editor.x11-window", 0) == 0;
+        EXPECT_TRUE(noProbe || noServer) << line;
     }
     EXPECT_EQ(lastLine(run.out).find(std::to_string(passed) + " passed, 0 failed"), 0u) << run.out;
 }
@@ -296,12 +301,17 @@ TEST(HostValidate, EditorsAreTakenAsHostsTakeThem) {
     const HostRun foreign =
         runHost({"validate", fakePluginPath("fake_foreign_editor"), "--only", "editor"});
     EXPECT_EQ(foreign.exitCode, 0) << foreign.out;
-    const auto skipped = linesStartingWith(foreign.out, "SKIP editor.");
-    EXPECT_EQ(skipped.size(), 5u) << foreign.out;
-    for (const auto& line : skipped) {
+    // The checks in a window of our layer are skipped; the one in an X window needs a server.
+    std::size_t layerChecksSkipped = 0;
+    for (const auto& line : linesStartingWith(foreign.out, "SKIP editor.")) {
+        if (line.rfind("SKIP editor.x11-window", 0) == 0) {
+            continue;
+        }
+        ++layerChecksSkipped;
         EXPECT_NE(line.find("does not draw through the host's window layer"), std::string::npos)
             << line;
     }
+    EXPECT_EQ(layerChecksSkipped, 5u) << foreign.out;
 }
 
 // Parallel processes change the speed, not the report: the same lines in the same order, each

@@ -307,12 +307,12 @@ TEST_F(EditorTest, DestroyingTheEffectWithTheEditorOpenClosesIt) {
     EXPECT_EQ(EditorFrame::windowClassUseCount(), 0);
 }
 
-// A host whose window is not one of the layer's (a display-server window, or garbage) gets an
-// editor that stays closed and draws nothing, and nothing breaks.
-TEST_F(EditorTest, ForeignParentWindowLeavesTheEditorEmpty) {
+// A host whose window is neither one of the layer's nor a window on a reachable display server
+// gets the answer of a closed editor, and nothing breaks.
+TEST_F(EditorTest, UnknownParentWindowLeavesTheEditorClosed) {
     const auto before = layerdriver::liveCounts();
     int foreignWindow = 0;
-    EXPECT_EQ(sendOpcode(record, opcodes::editorOpen, 0, 0, &foreignWindow), 1);
+    EXPECT_EQ(sendOpcode(record, opcodes::editorOpen, 0, 0, &foreignWindow), 0);
     EXPECT_EQ(frameWindow(), nullptr);
     record->changeParameterEntry(record, 0, 0.3f);
     sendOpcode(record, opcodes::editorIdle);

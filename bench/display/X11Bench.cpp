@@ -1,0 +1,224 @@
+// Speed of the editor on an X server (a virtual one, Xvfb, started here): the time from a
+// pointer motion during a drag until the server shows the handle at its new place, the cost of
+// a host idle with nothing to do (and the requests it sends: none), and the cost of putting the
+// whole editor to the server. Prints the figures beside their targets.
+#include "effect/Module.h"
+#include "effect/Opcodes.h"
+#include "gui/EditorFrame.h"
+#include "midside/MidSideEditor.h"
+#include "midside/MidSidePlugin.h"
+#include "platform/ModuleHandle.h"
+#include "platform/display/X11Display.h"
+#include "platform/objects/Layer.h"
+
+#include "XvfbServer.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int handleColumn = 113;
+constexpr int grabOffset = 4; // the press lies this far below the handle's top row
+constexpr int trackLineColor = 0xCCCCCC;
+constexpr int dragMotions = 300;
+
+struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
+
+HostValue BRISOLEN_CALL hostCallback(HostRecord*, std::int32_t opcode, std::int32_t, HostValue,
+                                     void*, float) {
+    return opcode == requests::hostVersion ? 2400 : 0;
+}
+
+double microseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+void sync(xcb_connection_t* connection) {
+    Owned<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// The user's side: XTest input and reading the screen, on a connection of its own.
+class User {
+public:
+    explicit User(xcb_window_t editor) : editor(editor) {
+        connection = xcb_connect(nullptr, nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    }
+    ~User() { xcb_disconnect(connection); }
+
+    void moveTo(int x, int y) {
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(x),
+                            int16_t(y), 0);
+        xcb_flush(connection);
+    }
+    void button(bool down) {
+        xcb_test_fake_input(connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1,
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync(connection);
+    }
+    // Whether the handle's body covers the row of the editor's window.
+    bool handleAt(int row) {
+        Owned<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, editor,
+                                              handleColumn, int16_t(row), 1, 1, ~0u),
+                                nullptr));
+        if (!image) {
+            return false;
+        }
+        uint32_t pixel = 0;
+        std::copy_n(xcb_get_image_data(image.get()), 4, reinterpret_cast<uint8_t*>(&pixel));
+        return (pixel & 0xFFFFFF) != trackLineColor;
+    }
+
+private:
+    xcb_connection_t* connection;
+    xcb_window_t root;
+    xcb_window_t editor;
+};
+
+} // namespace
+
+int main() {
+    XvfbServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "x11_bench: Xvfb could not be started\n");
+        return 1;
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    moduleHandle = win32layer::currentModuleHandle();
+
+    xcb_connection_t* host = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+    const xcb_window_t hostWindow = xcb_generate_id(host);
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, hostWindow, screen->root, 0, 0, 300, 460, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(host, hostWindow);
+    sync(host);
+
+    auto* plugin = new MidSidePlugin(&hostCallback);
+    HostRecord* record = plugin->hostRecord();
+    auto send = [&](std::int32_t opcode, void* data = nullptr) {
+        return record->opcodeEntry(record, opcode, 0, 0, data, 0.0f);
+    };
+    if (send(opcodes::editorOpen, reinterpret_cast<void*>(uintptr_t(hostWindow))) != 1) {
+        std::fprintf(stderr, "x11_bench: the editor did not open\n");
+        return 1;
+    }
+    for (int i = 0; i < 5; ++i) {
+        send(opcodes::editorIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    auto* editor = static_cast<MidSideEditor*>(plugin->editor());
+    const auto frameWindow = win32layer::handleValue(editor->getFrame()->getWindow());
+    auto* display =
+        static_cast<win32layer::X11Display*>(win32layer::Layer::instance().hostDisplay.get());
+    const xcb_window_t editorWindow = display->serverWindow(frameWindow);
+
+    // A host idle with nothing changed and no events.
+    constexpr int idles = 20000;
+    const uint32_t firstProbe = display->requestProbe();
+    const auto idleStart = Clock::now();
+    for (int i = 0; i < idles; ++i) {
+        send(opcodes::editorIdle);
+    }
+    const double idleMicroseconds = microseconds(Clock::now() - idleStart) / idles;
+    const uint32_t requestsPerIdles = display->requestProbe() - firstProbe - 1;
+
+    // The whole editor to the server: two pictures that differ everywhere, in turns, each put
+    // and then a round trip, less the round trip alone.
+    win32layer::Surface pictures[2] = {win32layer::Surface(250, 420, false, 0x102030),
+                                       win32layer::Surface(250, 420, false, 0x405060)};
+    std::vector<double> pushes, ours, roundTrips;
+    for (int i = 0; i < 200; ++i) {
+        auto start = Clock::now();
+        {
+            auto guard = win32layer::Layer::instance().lock();
+            display->windowPainted(frameWindow, pictures[i % 2], pictures[i % 2].bounds());
+            ours.push_back(microseconds(Clock::now() - start));
+            display->sync();
+        }
+        pushes.push_back(microseconds(Clock::now() - start));
+        start = Clock::now();
+        display->sync();
+        roundTrips.push_back(microseconds(Clock::now() - start));
+    }
+    const double pushMicroseconds = percentile(pushes, 0.5) - percentile(roundTrips, 0.5);
+    editor->redrawAll(nullptr);
+    send(opcodes::editorIdle);
+
+    // Pointer motion to pixels during a drag: the drag runs inside an idle here, the user moves
+    // the pointer from another thread and reads the screen until the handle shows.
+    const auto [originX, originY] = [&] {
+        Owned<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            host, xcb_translate_coordinates(host, editorWindow, screen->root, 0, 0), nullptr));
+        return std::pair<int, int>{origin->dst_x, origin->dst_y};
+    }();
+    std::vector<double> latencies;
+    std::atomic<bool> released{false};
+    std::thread user([&] {
+        User hand(editorWindow);
+        hand.moveTo(originX + handleColumn, originY + 93 + grabOffset);
+        hand.button(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < dragMotions; ++i) {
+            const int top = i % 2 == 0 ? 146 : 246;
+            const auto start = Clock::now();
+            hand.moveTo(originX + handleColumn, originY + top + grabOffset);
+            while (!hand.handleAt(top + 6)) {
+                if (Clock::now() - start > std::chrono::seconds(1)) {
+                    break;
+                }
+            }
+            latencies.push_back(microseconds(Clock::now() - start));
+        }
+        hand.button(false);
+        released = true;
+    });
+    while (!released) {
+        send(opcodes::editorIdle); // delivers the press; the drag then runs inside this call until
+                                   // the release
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    user.join();
+
+    send(opcodes::editorClose);
+    send(opcodes::close);
+    xcb_disconnect(host);
+
+    const double medianLatency = percentile(latencies, 0.5) / 1000.0;
+    const double slowLatency = percentile(latencies, 0.99) / 1000.0;
+    std::printf("x11 editor on Xvfb, measured in one run:\n");
+    std::printf("  drag: motion to pixels on the server   median %.3f ms, 99th percentile %.3f ms"
+                "   (goal median <= 2 ms: %.2fx of it)\n",
+                medianLatency, slowLatency, medianLatency / 2.0);
+    std::printf("  idle with nothing to do                %.3f us, %u request(s) in %d idles"
+                "   (goal <= 5 us and none: %.2fx of it)\n",
+                idleMicroseconds, requestsPerIdles, idles, idleMicroseconds / 5.0);
+    std::printf("  full 250x420 editor put to the server  %.3f ms, of which %.3f ms before the"
+                " server reads it   (goal <= 0.5 ms: %.2fx of it)\n",
+                pushMicroseconds / 1000.0, percentile(ours, 0.5) / 1000.0,
+                pushMicroseconds / 500.0);
+    return 0;
+}

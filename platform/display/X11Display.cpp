@@ -1,0 +1,570 @@
+#include "platform/display/X11Display.h"
+
+#include "platform/api/Win32Api.h"
+#include "platform/display/X11Keys.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+namespace win32layer {
+namespace {
+
+constexpr uint32_t windowEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                  XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_KEY_PRESS |
+                                  XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+constexpr uint32_t popupEvents = windowEvents | XCB_EVENT_MASK_POINTER_MOTION;
+constexpr int grabAttempts = 25;
+constexpr uint16_t pointerGrabEvents =
+    XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+
+struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
+
+uint16_t clampedSide(int64_t side) {
+    return uint16_t(std::clamp<int64_t>(side, 1, 0x7FFF)); // the server refuses empty windows
+}
+
+InputSnapshot inputOf(int rootX, int rootY, uint16_t state) {
+    InputSnapshot input;
+    input.x = rootX;
+    input.y = rootY;
+    input.leftButton = (state & XCB_BUTTON_MASK_1) != 0;
+    input.middleButton = (state & XCB_BUTTON_MASK_2) != 0;
+    input.rightButton = (state & XCB_BUTTON_MASK_3) != 0;
+    input.shift = (state & XCB_MOD_MASK_SHIFT) != 0;
+    input.control = (state & XCB_MOD_MASK_CONTROL) != 0;
+    input.alt = (state & XCB_MOD_MASK_1) != 0;
+    return input;
+}
+
+int virtualButton(int serverButton) {
+    switch (serverButton) {
+    case 1:
+        return VK_LBUTTON;
+    case 2:
+        return VK_MBUTTON;
+    case 3:
+        return VK_RBUTTON;
+    default:
+        return 0; // wheel and extra buttons
+    }
+}
+
+uint16_t buttonMask(int serverButton) {
+    return uint16_t(XCB_BUTTON_MASK_1 << (serverButton - 1));
+}
+
+} // namespace
+
+std::unique_ptr<X11Display> X11Display::open() {
+    std::unique_ptr<X11Connection> connection = X11Connection::open();
+    if (!connection) {
+        return nullptr;
+    }
+    return std::unique_ptr<X11Display>(new X11Display(std::move(connection)));
+}
+
+X11Display::X11Display(std::unique_ptr<X11Connection> opened)
+    : connection(std::move(opened)), writer(*connection) {}
+
+X11Display::~X11Display() {
+    if (!connection->broken()) {
+        if (grabbingPopup) {
+            xcb_ungrab_pointer(connection->raw(), XCB_CURRENT_TIME);
+            xcb_ungrab_keyboard(connection->raw(), XCB_CURRENT_TIME);
+        }
+        for (const auto& [handle, window] : windows) {
+            if (window.alive && !window.parent) {
+                xcb_destroy_window(connection->raw(), window.id);
+            }
+        }
+        xcb_flush(connection->raw());
+    }
+}
+
+int X11Display::screenWidth() const {
+    return connection->screen().width_in_pixels;
+}
+
+int X11Display::screenHeight() const {
+    return connection->screen().height_in_pixels;
+}
+
+uint32_t X11Display::serverWindow(uintptr_t window) const {
+    auto found = windows.find(window);
+    return found == windows.end() ? 0 : found->second.id;
+}
+
+uint32_t X11Display::requestProbe() {
+    return xcb_no_operation(connection->raw()).sequence;
+}
+
+void X11Display::sync() {
+    xcb_connection_t* c = connection->raw();
+    Owned<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+X11Display::Shown* X11Display::shown(uintptr_t window) {
+    auto found = windows.find(window);
+    return found == windows.end() ? nullptr : &found->second;
+}
+
+uintptr_t X11Display::handleOf(xcb_window_t id) const {
+    auto found = byServerId.find(id);
+    return found == byServerId.end() ? 0 : found->second;
+}
+
+xcb_window_t X11Display::createServerWindow(xcb_window_t parent, const PixelRect& rect,
+                                            bool popup) {
+    xcb_connection_t* c = connection->raw();
+    const xcb_window_t id = xcb_generate_id(c);
+    // Values in the order of their mask bits. No background: exposed areas keep what they show
+    // until we repaint them, so nothing flickers.
+    const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                          XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, popup ? 1u : 0u,
+                               popup ? popupEvents : windowEvents, connection->colormap()};
+    xcb_create_window(c, X11Connection::depth, id, parent, int16_t(rect.left), int16_t(rect.top),
+                      clampedSide(rect.right - rect.left), clampedSide(rect.bottom - rect.top), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, connection->visual(), mask, values);
+    return id;
+}
+
+bool X11Display::foreignWindowExists(uint64_t foreign) {
+    if (foreign == 0 || foreign > 0xFFFFFFFFu || connection->broken()) {
+        return false;
+    }
+    Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        connection->raw(), xcb_get_geometry(connection->raw(), xcb_drawable_t(foreign)), nullptr));
+    return geometry != nullptr;
+}
+
+bool X11Display::embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect) {
+    if (!foreignWindowExists(foreignParent)) {
+        return false;
+    }
+    // Made on the root and then reparented: some hosts notice a plug-in's window only through the
+    // reparenting notice on their own window.
+    Shown entry;
+    entry.id = createServerWindow(connection->root(), rect, false);
+    entry.foreign = xcb_window_t(foreignParent);
+    xcb_reparent_window(connection->raw(), entry.id, entry.foreign, int16_t(rect.left),
+                        int16_t(rect.top));
+    byServerId[entry.id] = window;
+    windows[window] = std::move(entry);
+    xcb_flush(connection->raw());
+    return true;
+}
+
+void X11Display::childCreated(uintptr_t window, uintptr_t parent, const PixelRect& rect) {
+    Shown* parentShown = shown(parent);
+    if (!parentShown || !parentShown->alive) {
+        return;
+    }
+    Shown entry;
+    entry.id = createServerWindow(parentShown->id, rect, false);
+    entry.parent = parent;
+    byServerId[entry.id] = window;
+    windows[window] = std::move(entry);
+}
+
+bool X11Display::popupCreated(uintptr_t window, const PixelRect& screenRect) {
+    xcb_connection_t* c = connection->raw();
+    Shown entry;
+    entry.id = createServerWindow(connection->root(), screenRect, true);
+    entry.popup = true;
+    byServerId[entry.id] = window;
+    windows[window] = std::move(entry);
+    xcb_map_window(c, windows[window].id);
+    // The menu follows the pointer wherever it goes and hears Escape, as a menu does. Another
+    // client may hold the pointer for a moment (the host's own menu closing): try for a while.
+    const xcb_window_t id = windows[window].id;
+    bool pointerHeld = false, keyboardHeld = false;
+    for (int attempt = 0; attempt < grabAttempts && !(pointerHeld && keyboardHeld); ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!pointerHeld) {
+            Owned<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
+                c,
+                xcb_grab_pointer(c, 0, id, pointerGrabEvents, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                nullptr));
+            pointerHeld = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+        }
+        if (!keyboardHeld) {
+            Owned<xcb_grab_keyboard_reply_t> keyboard(
+                xcb_grab_keyboard_reply(c,
+                                        xcb_grab_keyboard(c, 0, id, XCB_CURRENT_TIME,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                        nullptr));
+            keyboardHeld = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+        }
+    }
+    grabbingPopup = window;
+    escapePressed = false;
+    buttonChanges.clear();
+    // The menu starts from the buttons as they are once it holds the pointer: a release that
+    // came before the grab is seen even if a whole click follows before the menu's first look.
+    InputSnapshot now;
+    if (queryPointer(now)) {
+        buttonChanges.push_back(now);
+    }
+    return pointerHeld;
+}
+
+void X11Display::windowDestroyed(uintptr_t window) {
+    Shown* entry = shown(window);
+    if (!entry) {
+        return;
+    }
+    xcb_connection_t* c = connection->raw();
+    if (grabbingPopup == window) {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        grabbingPopup = 0;
+        buttonChanges.clear();
+    }
+    if (entry->alive) {
+        xcb_destroy_window(c, entry->id);
+    }
+    byServerId.erase(entry->id);
+    windows.erase(window);
+    // The children went with the window on the server.
+    for (auto it = windows.begin(); it != windows.end();) {
+        if (it->second.parent == window) {
+            byServerId.erase(it->second.id);
+            it = windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    xcb_flush(c);
+}
+
+void X11Display::windowVisibility(uintptr_t window, bool visible) {
+    Shown* entry = shown(window);
+    if (!entry || !entry->alive || entry->popup) {
+        return;
+    }
+    if (visible) {
+        xcb_map_window(connection->raw(), entry->id);
+    } else {
+        xcb_unmap_window(connection->raw(), entry->id);
+    }
+    xcb_flush(connection->raw());
+}
+
+void X11Display::windowPlaced(uintptr_t window, const PixelRect& rect) {
+    Shown* entry = shown(window);
+    if (!entry || !entry->alive) {
+        return;
+    }
+    const uint32_t values[] = {uint32_t(int32_t(rect.left)), uint32_t(int32_t(rect.top)),
+                               clampedSide(rect.right - rect.left),
+                               clampedSide(rect.bottom - rect.top)};
+    xcb_configure_window(connection->raw(), entry->id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection->raw());
+}
+
+void X11Display::windowPainted(uintptr_t window, const Surface& client, const PixelRect& area) {
+    Shown* entry = shown(window);
+    if (!entry || !entry->alive) {
+        return;
+    }
+    PixelRect changed;
+    if (entry->pixels.width != client.width || entry->pixels.height != client.height) {
+        entry->pixels = client;
+        changed = client.bounds();
+    } else {
+        // Only what differs from what the window shows goes to the server: an update pass that
+        // redraws the same pixels costs no request.
+        changed = changedArea(entry->pixels, client, area);
+        for (int64_t y = changed.top; y < changed.bottom; ++y) {
+            std::copy(client.row(y) + changed.left, client.row(y) + changed.right,
+                      entry->pixels.row(y) + changed.left);
+        }
+    }
+    if (changed.empty()) {
+        return;
+    }
+    writer.put(entry->id, entry->pixels, changed);
+    xcb_flush(connection->raw());
+}
+
+void X11Display::poll() {
+    xcb_connection_t* c = connection->raw();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        handle(event);
+        std::free(event);
+    }
+    repaintExposed();
+    if (connection->broken()) {
+        reportAllDestroyed();
+    }
+}
+
+int X11Display::eventDescriptor() const {
+    return connection->broken() ? -1 : connection->fileDescriptor();
+}
+
+std::vector<HostEvent> X11Display::takeEvents() {
+    std::vector<HostEvent> taken;
+    taken.swap(events);
+    return taken;
+}
+
+void X11Display::reportAllDestroyed() {
+    if (reportedBroken) {
+        return;
+    }
+    reportedBroken = true;
+    for (auto& [handle, window] : windows) {
+        window.alive = false;
+        HostEvent event;
+        event.kind = HostEvent::Kind::destroyed;
+        event.window = handle;
+        events.push_back(event);
+    }
+    grabbingPopup = 0;
+}
+
+void X11Display::repaintExposed() {
+    bool any = false;
+    for (auto& [handle, window] : windows) {
+        if (window.exposed.empty()) {
+            continue;
+        }
+        if (window.alive) {
+            writer.put(window.id, window.pixels, window.exposed);
+            any = true;
+        }
+        window.exposed = {};
+    }
+    if (any) {
+        xcb_flush(connection->raw());
+    }
+}
+
+void X11Display::handle(xcb_generic_event_t* event) {
+    // Events sent by other clients (the high bit) count as well: some hosts pass keys that way.
+    switch (event->response_type & 0x7F) {
+    case XCB_EXPOSE: {
+        const auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+        if (Shown* window = shown(handleOf(expose->window))) {
+            window->exposed =
+                window->exposed.unite({expose->x, expose->y, int64_t(expose->x) + expose->width,
+                                       int64_t(expose->y) + expose->height});
+        }
+        break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        const auto* button = reinterpret_cast<xcb_button_press_event_t*>(event);
+        const bool down = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
+        if (!virtualButton(button->detail)) {
+            break;
+        }
+        // The state is the one before the event; the button's own bit changes with it.
+        uint16_t state = button->state;
+        state = down ? uint16_t(state | buttonMask(button->detail))
+                     : uint16_t(state & ~buttonMask(button->detail));
+        if (grabbingPopup) {
+            buttonChanges.push_back(inputOf(button->root_x, button->root_y, state));
+        }
+        pointerEvent(down ? HostEvent::Kind::buttonDown : HostEvent::Kind::buttonUp, button->event,
+                     button->event_x, button->event_y, button->root_x, button->root_y, state,
+                     virtualButton(button->detail));
+        break;
+    }
+    case XCB_MOTION_NOTIFY: {
+        const auto* motion = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+        pointerEvent(HostEvent::Kind::motion, motion->event, motion->event_x, motion->event_y,
+                     motion->root_x, motion->root_y, motion->state, 0);
+        break;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+        keyEvent((event->response_type & 0x7F) == XCB_KEY_PRESS,
+                 *reinterpret_cast<xcb_key_press_event_t*>(event));
+        break;
+    case XCB_FOCUS_OUT: {
+        const auto* focus = reinterpret_cast<xcb_focus_out_event_t*>(event);
+        const uintptr_t window = handleOf(focus->event);
+        // Grabs move the focus only for a while; moves to our own subwindows keep it with us, and
+        // so does the notice the window under the pointer gets when we take the focus.
+        if (window && focus->mode == XCB_NOTIFY_MODE_NORMAL &&
+            focus->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+            focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+            HostEvent lost;
+            lost.kind = HostEvent::Kind::focusLost;
+            lost.window = window;
+            events.push_back(lost);
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (destroyed->event != destroyed->window) {
+            break; // a child's notice, also seen on its parent
+        }
+        const uintptr_t window = handleOf(destroyed->window);
+        if (Shown* entry = shown(window); entry && entry->alive) {
+            entry->alive = false;
+            HostEvent gone;
+            gone.kind = HostEvent::Kind::destroyed;
+            gone.window = window;
+            events.push_back(gone);
+        }
+        break;
+    }
+    default:
+        break; // errors of requests on windows the host destroyed, mapping notices and the like
+    }
+}
+
+void X11Display::pointerEvent(HostEvent::Kind kind, xcb_window_t id, int x, int y, int rootX,
+                              int rootY, uint16_t state, int button) {
+    const uintptr_t window = handleOf(id);
+    if (!window) {
+        return;
+    }
+    HostEvent event;
+    event.kind = kind;
+    event.window = window;
+    event.x = x;
+    event.y = y;
+    event.button = button;
+    event.input = inputOf(rootX, rootY, state);
+    // Only the latest position matters: motion in a row replaces the one before.
+    if (kind == HostEvent::Kind::motion && !events.empty() &&
+        events.back().kind == HostEvent::Kind::motion && events.back().window == window) {
+        events.back() = event;
+        return;
+    }
+    events.push_back(event);
+}
+
+void X11Display::keyEvent(bool down, const xcb_key_press_event_t& key) {
+    const uint32_t symbol = connection->keySymbol(key.detail, key.state);
+    if (grabbingPopup) {
+        escapePressed = escapePressed || (down && symbol == keySymbolEscape);
+        return; // the menu owns the keyboard while it is open
+    }
+    const uintptr_t window = handleOf(key.event);
+    const TranslatedKey translated =
+        translateKeySymbol(symbol, (key.state & XCB_MOD_MASK_CONTROL) != 0);
+    if (!window || (!translated.virtualKey && !translated.character)) {
+        return;
+    }
+    HostEvent event;
+    event.kind = down ? HostEvent::Kind::keyDown : HostEvent::Kind::keyUp;
+    event.window = window;
+    event.virtualKey = translated.virtualKey;
+    event.character = down ? translated.character : 0;
+    event.input = inputOf(key.root_x, key.root_y, key.state);
+    events.push_back(event);
+}
+
+bool X11Display::queryPointer(InputSnapshot& state) {
+    if (connection->broken()) {
+        return false;
+    }
+    if (!buttonChanges.empty()) {
+        state = buttonChanges.front();
+        buttonChanges.pop_front();
+        return true;
+    }
+    xcb_connection_t* c = connection->raw();
+    Owned<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, connection->root()), nullptr));
+    if (!pointer) {
+        return false;
+    }
+    state = inputOf(pointer->root_x, pointer->root_y, pointer->mask);
+    return true;
+}
+
+bool X11Display::takeEscape() {
+    return std::exchange(escapePressed, false);
+}
+
+bool X11Display::foreignRect(uint64_t foreign, PixelRect& screenRect) {
+    if (foreign == 0 || foreign > 0xFFFFFFFFu || connection->broken()) {
+        return false;
+    }
+    xcb_connection_t* c = connection->raw();
+    const auto id = xcb_window_t(foreign);
+    Owned<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    Owned<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, connection->root(), 0, 0), nullptr));
+    if (!geometry || !origin) {
+        return false;
+    }
+    screenRect = {origin->dst_x, origin->dst_y, int64_t(origin->dst_x) + geometry->width,
+                  int64_t(origin->dst_y) + geometry->height};
+    return true;
+}
+
+uint64_t X11Display::foreignParent(uint64_t foreign) {
+    if (foreign == 0 || foreign > 0xFFFFFFFFu || connection->broken()) {
+        return 0;
+    }
+    xcb_connection_t* c = connection->raw();
+    Owned<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(foreign)), nullptr));
+    if (!tree || tree->parent == connection->root()) {
+        return 0;
+    }
+    return tree->parent;
+}
+
+bool X11Display::resizeForeign(uint64_t foreign, int width, int height) {
+    if (!foreignWindowExists(foreign)) {
+        return false;
+    }
+    const uint32_t values[] = {clampedSide(width), clampedSide(height)};
+    xcb_configure_window(connection->raw(), xcb_window_t(foreign),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(connection->raw());
+    return true;
+}
+
+xcb_window_t X11Display::foreignOwnerOf(uintptr_t window) {
+    for (Shown* entry = shown(window); entry; entry = shown(entry->parent)) {
+        if (!entry->parent) {
+            return entry->foreign;
+        }
+    }
+    return 0;
+}
+
+void X11Display::focusWindow(uintptr_t window) {
+    xcb_connection_t* c = connection->raw();
+    if (window) {
+        Shown* entry = shown(window);
+        if (!entry || !entry->alive) {
+            return;
+        }
+        focusReturn = foreignOwnerOf(window);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, entry->id, XCB_CURRENT_TIME);
+    } else if (focusReturn) {
+        // The host's window may be gone by now; the server then reports an error, which we drop.
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, focusReturn, XCB_CURRENT_TIME);
+        focusReturn = 0;
+    }
+    xcb_flush(c);
+}
+
+} // namespace win32layer

@@ -1,0 +1,92 @@
+// The layer's windows on an X server. One connection serves every window of the process (all
+// open editors); the layer closes it when the last of these windows is gone, so that nothing of
+// ours stays with the server, nor in the host's process once the library is unloaded.
+#pragma once
+
+#include "platform/display/HostDisplay.h"
+#include "platform/display/X11Connection.h"
+#include "platform/display/X11ImageWriter.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace win32layer {
+
+class X11Display : public HostDisplay {
+public:
+    // Null when no X server can be reached.
+    static std::unique_ptr<X11Display> open();
+    ~X11Display() override;
+
+    int screenWidth() const override;
+    int screenHeight() const override;
+    void windowCreated(uintptr_t, bool, const PixelRect&) override {}
+    void windowMoved(uintptr_t, const PixelRect&) override {}
+    void windowDestroyed(uintptr_t window) override;
+    void windowVisibility(uintptr_t window, bool visible) override;
+    void windowPainted(uintptr_t window, const Surface& client, const PixelRect& area) override;
+
+    bool embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect) override;
+    bool foreignWindowExists(uint64_t foreign) override;
+    void childCreated(uintptr_t window, uintptr_t parent, const PixelRect& rect) override;
+    void windowPlaced(uintptr_t window, const PixelRect& rect) override;
+    bool popupCreated(uintptr_t window, const PixelRect& screenRect) override;
+    bool hasWindows() const override { return !windows.empty(); }
+    bool broken() const override { return connection->broken(); }
+
+    void poll() override;
+    std::vector<HostEvent> takeEvents() override;
+    int eventDescriptor() const override;
+    bool queryPointer(InputSnapshot& state) override;
+    bool takeEscape() override;
+    bool foreignRect(uint64_t foreign, PixelRect& screenRect) override;
+    uint64_t foreignParent(uint64_t foreign) override;
+    bool resizeForeign(uint64_t foreign, int width, int height) override;
+    void focusWindow(uintptr_t window) override;
+
+    // For tests and benchmarks: the server window that shows a layer window (0 for none); the
+    // sequence number of a request that does nothing, so that two of them count the requests
+    // sent in between; and a round trip after which the server has handled everything sent.
+    uint32_t serverWindow(uintptr_t window) const;
+    uint32_t requestProbe();
+    void sync();
+
+private:
+    struct Shown {
+        xcb_window_t id = 0;
+        uintptr_t parent = 0;     // the layer window it lies in, 0 for embedded windows and menus
+        xcb_window_t foreign = 0; // the host's window it was embedded in
+        bool alive = true;        // false once the server destroyed it
+        bool popup = false;
+        Surface pixels;    // what the window shows
+        PixelRect exposed; // areas the server asked us to repaint, not yet repainted
+    };
+
+    explicit X11Display(std::unique_ptr<X11Connection> connection);
+    xcb_window_t createServerWindow(xcb_window_t parent, const PixelRect& rect, bool popup);
+    Shown* shown(uintptr_t window);
+    uintptr_t handleOf(xcb_window_t id) const;
+    void handle(xcb_generic_event_t* event);
+    void pointerEvent(HostEvent::Kind kind, xcb_window_t window, int x, int y, int rootX, int rootY,
+                      uint16_t state, int button);
+    void keyEvent(bool down, const xcb_key_press_event_t& event);
+    void repaintExposed();
+    void reportAllDestroyed();
+    xcb_window_t foreignOwnerOf(uintptr_t window);
+
+    std::unique_ptr<X11Connection> connection;
+    X11ImageWriter writer;
+    std::map<uintptr_t, Shown> windows;
+    std::map<xcb_window_t, uintptr_t> byServerId;
+    std::vector<HostEvent> events;
+    uintptr_t grabbingPopup = 0;
+    xcb_window_t focusReturn = 0; // the host's window that gets the focus back
+    bool escapePressed = false;
+    // Presses and releases seen while a menu holds the pointer, not yet read by a pointer query:
+    // a click quicker than the menu's polling still reaches it, press and release in order.
+    std::deque<InputSnapshot> buttonChanges;
+    bool reportedBroken = false;
+};
+
+} // namespace win32layer

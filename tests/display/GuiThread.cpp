@@ -1,0 +1,62 @@
+#include "GuiThread.h"
+
+#include "PluginHost.h"
+
+#include "effect/Opcodes.h"
+
+GuiThread::GuiThread(PluginHost& plugin, int idleHz)
+    : plugin(plugin), period(1000 / idleHz), thread([this] { loop(); }) {}
+
+GuiThread::~GuiThread() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    thread.join();
+}
+
+void GuiThread::run(const std::function<void()>& work) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !pending; });
+    bool done = false;
+    pending = [&] {
+        work();
+        done = true;
+    };
+    changed.notify_all();
+    changed.wait(lock, [&] { return done; });
+}
+
+void GuiThread::waitForIdles(int n) {
+    const long target = idles.load() + n;
+    while (idles.load() < target) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void GuiThread::loop() {
+    std::unique_lock lock(mutex);
+    auto next = std::chrono::steady_clock::now() + period;
+    while (!stopping) {
+        changed.wait_until(lock, next, [&] { return stopping || bool(pending); });
+        if (pending) {
+            std::function<void()> work = std::move(pending);
+            pending = nullptr;
+            lock.unlock();
+            work();
+            lock.lock();
+            changed.notify_all();
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= next) {
+            next += period;
+            if (idling) {
+                lock.unlock();
+                plugin.send(opcodes::editorIdle);
+                ++idles;
+                lock.lock();
+            }
+        }
+    }
+}

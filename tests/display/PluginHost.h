@@ -1,0 +1,61 @@
+// A host of the plug-in as hosts on Linux are: it loads the built library by path (dlopen and
+// main), answers its requests and records the automation and the gallery's reports it receives.
+#pragma once
+
+#include "effect/HostRecord.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct Automation {
+    int index;
+    float value;
+};
+
+// What a control of the gallery plug-in reported.
+struct ControlReport {
+    int tag;
+    std::string text;
+};
+
+// The plug-in loaded by path with dlopen and opened through its main.
+class PluginHost {
+public:
+    explicit PluginHost(const std::string& path);
+    ~PluginHost();
+    PluginHost(const PluginHost&) = delete;
+    PluginHost& operator=(const PluginHost&) = delete;
+
+    bool loaded() const { return record != nullptr; }
+    HostValue send(int32_t opcode, int32_t index = 0, HostValue value = 0, void* data = nullptr,
+                   float opt = 0.0f);
+    void changeParameter(int index, float value) {
+        record->changeParameterEntry(record, index, value);
+    }
+    float parameter(int index) { return record->parameterValueEntry(record, index); }
+    void process(int frames);
+    // Closes the effect and unloads the library.
+    void unload();
+
+    std::vector<Automation> automation() const;
+    void clearAutomation();
+    std::vector<ControlReport> reports() const;
+    // Each host idle request (3) calls the editor's idle back, as some hosts do.
+    std::atomic<bool> idleFromIdleRequest{false};
+    std::atomic<int> idleRequests{0};
+    // Called with each automation request as it arrives.
+    std::function<void(const Automation&)> onAutomation;
+
+private:
+    static HostValue BRISOLEN_CALL callback(HostRecord*, int32_t opcode, int32_t index,
+                                            HostValue value, void* data, float opt);
+    void* library = nullptr;
+    HostRecord* record = nullptr;
+    mutable std::mutex mutex;
+    std::vector<Automation> log;
+    std::vector<ControlReport> reportLog;
+};

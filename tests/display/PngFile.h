@@ -1,0 +1,20 @@
+// RGB images as PNG files, for the test's golden comparisons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // three bytes a pixel, rows top to bottom
+
+    uint32_t pixel(int x, int y) const {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return (uint32_t(rgb[at]) << 16) | (uint32_t(rgb[at + 1]) << 8) | rgb[at + 2];
+    }
+};
+
+bool readPng(const std::string& path, RgbImage& image);
+bool writePng(const std::string& path, const RgbImage& image);

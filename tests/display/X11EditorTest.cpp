@@ -1,0 +1,620 @@
+// The built library in a host process on a real X server: the editor appears inside the host's
+// window, shows exactly what the in-memory rendering shows, follows the pointer and the keyboard
+// that XTest drives, and leaves nothing behind.
+#include "GuiThread.h"
+#include "PluginHost.h"
+#include "PngFile.h"
+#include "ProcessFigures.h"
+#include "ServerClient.h"
+#include "XvfbServer.h"
+
+#include "effect/Opcodes.h"
+#include "support/EditorLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+constexpr uint32_t keySymbolShift = 0xFFE1;
+constexpr uint32_t keySymbolAlt = 0xFFE9;
+
+XvfbServer* server = nullptr;
+
+class X11Environment : public testing::Environment {
+public:
+    void SetUp() override {
+        server = new XvfbServer();
+        ASSERT_TRUE(server->start()) << "Xvfb could not be started";
+        setenv("DISPLAY", server->display().c_str(), 1);
+    }
+    void TearDown() override {
+        delete server;
+        server = nullptr;
+    }
+};
+const auto* const environment = testing::AddGlobalTestEnvironment(new X11Environment());
+
+void pause(std::chrono::milliseconds time) {
+    std::this_thread::sleep_for(time);
+}
+
+// Waits up to two seconds for the condition.
+template <typename Condition> bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        pause(5ms);
+    }
+    return true;
+}
+
+testing::AssertionResult matchesGolden(const RgbImage& actual, const std::string& name) {
+    RgbImage expected;
+    if (!readPng(std::string(BRISOLEN_GOLDEN_DIR) + "/" + name + ".png", expected)) {
+        return testing::AssertionFailure() << "cannot read the golden image " << name;
+    }
+    if (actual.width != expected.width || actual.height != expected.height) {
+        return testing::AssertionFailure()
+               << "screen shows " << actual.width << "x" << actual.height << ", " << name << " is "
+               << expected.width << "x" << expected.height;
+    }
+    RgbImage difference = actual;
+    long differing = 0;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            const bool same = actual.pixel(x, y) == expected.pixel(x, y);
+            differing += same ? 0 : 1;
+            const size_t at = (size_t(y) * size_t(actual.width) + size_t(x)) * 3;
+            difference.rgb[at] = same ? 0 : 255;
+            difference.rgb[at + 1] = same ? 0 : 255;
+            difference.rgb[at + 2] = same ? 0 : 255;
+        }
+    }
+    if (differing == 0) {
+        return testing::AssertionSuccess();
+    }
+    const std::string base = std::string(BRISOLEN_TEST_OUTPUT_DIR) + "/x11-" + name;
+    writePng(base + "-actual.png", actual);
+    writePng(base + "-difference.png", difference);
+    return testing::AssertionFailure() << differing << " pixel(s) differ from " << name << "; see "
+                                       << base << "-actual.png and -difference.png";
+}
+
+class X11EditorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(plugin.loaded());
+        hostWindow = client.createWindow(40, 30, 300, 460);
+    }
+    void TearDown() override {
+        gui.setIdling(false);
+        gui.run([&] { plugin.send(opcodes::editorClose); });
+        client.destroyWindow(hostWindow);
+    }
+
+    HostValue openEditor() {
+        HostValue opened = 0;
+        gui.run([&] { opened = plugin.send(opcodes::editorOpen, 0, 0, parentArgument()); });
+        return opened;
+    }
+    void* parentArgument() const { return reinterpret_cast<void*>(uintptr_t(hostWindow)); }
+    // Opens the editor, finds its window by the reparenting notice and lets idle run.
+    void openAndShow() {
+        ASSERT_EQ(openEditor(), 1);
+        editorWindow = client.waitForReparent(hostWindow, 2000);
+        ASSERT_NE(editorWindow, 0u);
+        gui.setIdling(true);
+        gui.waitForIdles(3);
+        const auto origin = client.screenOrigin(editorWindow);
+        editorX = origin.first;
+        editorY = origin.second;
+    }
+    RgbImage screen() {
+        return client.capture(editorWindow, editorlayout::width, editorlayout::height);
+    }
+    void moveTo(int x, int y) { client.movePointer(editorX + x, editorY + y); }
+    // A press at (x, y) in the editor, a move along the path with the button held, a release.
+    void drag(int x, int y, const std::vector<std::pair<int, int>>& path) {
+        moveTo(x, y);
+        pressAndWaitForTheDrag();
+        for (const auto& [px, py] : path) {
+            moveTo(px, py);
+            pause(20ms);
+        }
+        client.button(1, false);
+    }
+    // The next idle delivers the press; the slider reports the value under it as its loop starts.
+    void pressAndWaitForTheDrag() {
+        const size_t reportsBefore = plugin.automation().size();
+        client.button(1, true);
+        EXPECT_TRUE(eventually([&] { return plugin.automation().size() > reportsBefore; }))
+            << "the press started no drag";
+    }
+    void holdKey(uint32_t keySymbol, bool down) {
+        const uint8_t code = client.keyCodeOf(keySymbol);
+        ASSERT_NE(code, 0);
+        client.key(code, down);
+    }
+    bool automationEnds(int index, float value) {
+        return eventually([&] {
+            const auto reports = plugin.automation();
+            return !reports.empty() && reports.back().index == index &&
+                   reports.back().value == value;
+        });
+    }
+
+    ServerClient client;
+    PluginHost plugin{BRISOLEN_PLUGIN_PATH};
+    GuiThread gui{plugin, 25};
+    xcb_window_t hostWindow = 0;
+    xcb_window_t editorWindow = 0;
+    int editorX = 0;
+    int editorY = 0;
+};
+
+TEST_F(X11EditorTest, AppearsInTheHostWindowAndShowsExactlyTheInMemoryRendering) {
+    openAndShow();
+    EXPECT_EQ(client.size(editorWindow), std::make_pair(250, 420));
+    EXPECT_EQ(client.children(hostWindow), std::vector<xcb_window_t>{editorWindow});
+    EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+}
+
+// Hosts open the editor in a window they map only later, and hide it by unmapping it: whatever
+// the server asks to be repainted shows the editor again.
+TEST_F(X11EditorTest, DrawsWhenTheHostMapsItsWindowLateAndAfterEveryRemap) {
+    client.unmap(hostWindow);
+    ASSERT_EQ(openEditor(), 1);
+    editorWindow = client.waitForReparent(hostWindow, 2000);
+    ASSERT_NE(editorWindow, 0u);
+    gui.setIdling(true);
+    gui.waitForIdles(3);
+    client.map(hostWindow);
+    gui.waitForIdles(3);
+    EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+    for (int round = 0; round < 5; ++round) {
+        client.unmap(hostWindow);
+        gui.waitForIdles(1);
+        client.map(hostWindow);
+        gui.waitForIdles(2);
+        EXPECT_TRUE(matchesGolden(screen(), "editor-default")) << "after remap " << round;
+    }
+}
+
+TEST_F(X11EditorTest, DraggingMidToTheTopAutomatesAndShowsSixDecibels) {
+    openAndShow();
+    using editorlayout::handleTopAtDefault;
+    using editorlayout::midHandleX;
+    drag(midHandleX, handleTopAtDefault + 4,
+         {{midHandleX, 60}, {midHandleX, 20}, {midHandleX, -50}});
+    ASSERT_TRUE(automationEnds(0, 1.0f));
+    for (const Automation& report : plugin.automation()) {
+        EXPECT_EQ(report.index, 0);
+    }
+    EXPECT_EQ(plugin.parameter(1), 0.9f);
+    gui.waitForIdles(2);
+    EXPECT_TRUE(matchesGolden(screen(), "editor-mid-top"));
+}
+
+TEST_F(X11EditorTest, ShiftDragIsFineAndAltClickResets) {
+    openAndShow();
+    using editorlayout::handleTopAtDefault;
+    using editorlayout::sideHandleX;
+    holdKey(keySymbolShift, true);
+    drag(sideHandleX, handleTopAtDefault + 6, {{sideHandleX, handleTopAtDefault + 6 - 100}});
+    holdKey(keySymbolShift, false);
+    const float pressed = 1.0f - 23.0f / 237.0f;
+    const float fine = 0.9f + (pressed + 100.0f / 237.0f - 0.9f) / 10.0f;
+    ASSERT_TRUE(eventually([&] { return std::abs(plugin.parameter(1) - fine) < 1e-6f; }))
+        << plugin.parameter(1);
+
+    plugin.clearAutomation();
+    holdKey(keySymbolAlt, true);
+    moveTo(sideHandleX, 200);
+    client.button(1, true);
+    client.button(1, false);
+    holdKey(keySymbolAlt, false);
+    ASSERT_TRUE(automationEnds(1, 0.9f));
+    gui.waitForIdles(2);
+    EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+}
+
+TEST_F(X11EditorTest, LogoStripClickShowsTheInformationImage) {
+    openAndShow();
+    moveTo(editorlayout::logoPressX, editorlayout::logoPressY);
+    client.button(1, true);
+    client.button(1, false);
+    gui.waitForIdles(3);
+    EXPECT_TRUE(matchesGolden(screen(), "editor-information"));
+    moveTo(editorlayout::informationPressX, editorlayout::informationPressY);
+    client.button(1, true);
+    client.button(1, false);
+    gui.waitForIdles(3);
+    EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+    EXPECT_TRUE(plugin.automation().empty());
+}
+
+TEST_F(X11EditorTest, HostAutomationFromAnotherThreadShowsAtTheNextIdle) {
+    openAndShow();
+    std::thread automation([&] { plugin.changeParameter(1, 0.0f); });
+    automation.join();
+    gui.waitForIdles(2);
+    EXPECT_TRUE(matchesGolden(screen(), "editor-side-silent"));
+}
+
+// The drag's paced idle asks the host for idle, and this host calls the editor's idle back from
+// inside that request: the nested idle must not run the event delivery again.
+TEST_F(X11EditorTest, IdleNestedInADragIsSafe) {
+    plugin.idleFromIdleRequest = true;
+    openAndShow();
+    using editorlayout::handleTopAtDefault;
+    using editorlayout::midHandleX;
+    moveTo(midHandleX, handleTopAtDefault + 4);
+    pressAndWaitForTheDrag();
+    for (int y = handleTopAtDefault; y > 40; y -= 4) {
+        moveTo(midHandleX, y);
+        pause(15ms);
+    }
+    client.button(1, false);
+    ASSERT_TRUE(automationEnds(0, 1.0f));
+    EXPECT_GT(plugin.idleRequests.load(), 0);
+    gui.waitForIdles(2);
+    EXPECT_TRUE(matchesGolden(screen(), "editor-mid-top"));
+}
+
+TEST_F(X11EditorTest, HostDestroyingItsWindowFirstLeavesNothingBehind) {
+    const int descriptorsBefore = openDescriptorCount();
+    openAndShow();
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1); // our connection
+    client.destroyWindow(hostWindow);
+    gui.waitForIdles(3);
+    plugin.changeParameter(0, 1.0f);
+    gui.waitForIdles(1);
+    gui.run([&] { plugin.send(opcodes::editorClose); });
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    plugin.process(64);
+    // The next window gets a working editor again.
+    hostWindow = client.createWindow(40, 30, 300, 460);
+    openAndShow();
+    EXPECT_TRUE(matchesGolden(screen(), "editor-mid-top"));
+}
+
+TEST_F(X11EditorTest, ManyOpenCloseCyclesLeaveNoWindowNoConnectionAndNoGrowth) {
+    const int descriptorsBefore = openDescriptorCount();
+    long residentAfterWarmUp = 0;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        gui.run([&] {
+            ASSERT_EQ(plugin.send(opcodes::editorOpen, 0, 0, parentArgument()), 1);
+            plugin.send(opcodes::editorIdle);
+            plugin.send(opcodes::editorIdle);
+            plugin.send(opcodes::editorClose);
+        });
+        if (cycle == 20) {
+            residentAfterWarmUp = residentKilobytes();
+        }
+    }
+    client.sync();
+    EXPECT_TRUE(client.children(hostWindow).empty());
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    // The sanitizers hold freed memory back for a while; there the leak checker speaks instead.
+    if (!sanitized) {
+        EXPECT_LT(residentKilobytes() - residentAfterWarmUp, 2048);
+    }
+}
+
+// Without a server to show it on, or with a window id that names no window, the editor answers
+// as closed and the effect goes on working; a later open with a server works.
+TEST_F(X11EditorTest, NoReachableServerOrNoSuchWindowLeavesTheEditorClosed) {
+    const std::string display = std::getenv("DISPLAY");
+    struct Case {
+        const char* name;
+        const char* display; // null: unset
+        uintptr_t window;
+    } cases[] = {
+        {"no DISPLAY", nullptr, hostWindow},
+        {"unreachable display", ":59999", hostWindow},
+        {"no such window", display.c_str(), 0x7FFFF0},
+    };
+    const int descriptorsBefore = openDescriptorCount();
+    for (const Case& c : cases) {
+        if (c.display) {
+            setenv("DISPLAY", c.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        HostValue opened = 1;
+        gui.run([&] {
+            opened = plugin.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(c.window));
+            plugin.send(opcodes::editorIdle);
+        });
+        EXPECT_EQ(opened, 0) << c.name;
+        EXPECT_EQ(openDescriptorCount(), descriptorsBefore) << c.name;
+        plugin.changeParameter(0, 0.5f);
+        plugin.process(64);
+        EXPECT_EQ(plugin.parameter(0), 0.5f) << c.name;
+        gui.run([&] { plugin.send(opcodes::editorClose); });
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    plugin.changeParameter(0, 0.9f);
+    openAndShow();
+    EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+}
+
+// The server goes away while the editor is open (a remote display that drops, a server that
+// ends): the editor's window is gone for the frame as if the host had destroyed it, the
+// connection closes, the effect goes on, and a later open on a working server shows the editor.
+TEST_F(X11EditorTest, AServerThatGoesAwayLeavesTheEditorQuietlyClosed) {
+    const std::string display = std::getenv("DISPLAY");
+    const int descriptorsBefore = openDescriptorCount();
+    XvfbServer doomed;
+    ASSERT_TRUE(doomed.start(640, 480));
+    setenv("DISPLAY", doomed.display().c_str(), 1);
+    {
+        ServerClient otherHost;
+        ASSERT_TRUE(otherHost.connected());
+        const xcb_window_t window = otherHost.createWindow(0, 0, 300, 460);
+        HostValue opened = 0;
+        gui.run([&] {
+            opened =
+                plugin.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window)));
+            plugin.send(opcodes::editorIdle);
+        });
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 2); // the host's and ours
+        doomed.stop();
+    }
+    gui.run([&] {
+        plugin.send(opcodes::editorIdle);
+        plugin.send(opcodes::editorIdle);
+    });
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    plugin.changeParameter(0, 0.25f);
+    plugin.process(64);
+    EXPECT_EQ(plugin.parameter(0), 0.25f);
+    gui.run([&] { plugin.send(opcodes::editorClose); });
+
+    setenv("DISPLAY", display.c_str(), 1);
+    plugin.changeParameter(0, 0.9f);
+    openAndShow();
+    EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+}
+
+// A second instance of the library with its own editor beside the first: one connection serves
+// both, and it closes with the last editor.
+TEST_F(X11EditorTest, TwoEditorsAtOnceShareOneConnection) {
+    const int descriptorsBefore = openDescriptorCount();
+    openAndShow();
+    PluginHost second(BRISOLEN_PLUGIN_PATH);
+    ASSERT_TRUE(second.loaded());
+    const xcb_window_t secondHost = client.createWindow(400, 30, 300, 460);
+    HostValue opened = 0;
+    gui.run([&] {
+        opened =
+            second.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(secondHost)));
+    });
+    ASSERT_EQ(opened, 1);
+    const xcb_window_t secondEditor = client.waitForReparent(secondHost, 2000);
+    ASSERT_NE(secondEditor, 0u);
+    second.changeParameter(1, 0.0f);
+    gui.run([&] { second.send(opcodes::editorIdle); });
+    gui.waitForIdles(2);
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1);
+    EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+    EXPECT_TRUE(matchesGolden(client.capture(secondEditor, 250, 420), "editor-side-silent"));
+
+    gui.run([&] { plugin.send(opcodes::editorClose); });
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1);
+    gui.run([&] { second.send(opcodes::editorClose); });
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+    client.destroyWindow(secondHost);
+}
+
+// The gallery's text entry and popup menu, worked on the server.
+class X11GalleryTest : public testing::Test {
+protected:
+    static constexpr int entryTag = 15;
+    static constexpr int menuTag = 16;
+    static constexpr int entryX = 150;
+    static constexpr int entryY = 128;
+    static constexpr int menuX = 260;
+    static constexpr int menuY = 128;
+
+    void SetUp() override {
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(plugin.loaded());
+        hostWindow = client.createWindow(40, 30, 360, 320);
+        HostValue opened = 0;
+        gui.run([&] {
+            opened = plugin.send(opcodes::editorOpen, 0, 0,
+                                 reinterpret_cast<void*>(uintptr_t(hostWindow)));
+        });
+        ASSERT_EQ(opened, 1);
+        editorWindow = client.waitForReparent(hostWindow, 2000);
+        ASSERT_NE(editorWindow, 0u);
+        gui.setIdling(true);
+        gui.waitForIdles(3);
+        const auto origin = client.screenOrigin(editorWindow);
+        editorX = origin.first;
+        editorY = origin.second;
+    }
+    void TearDown() override {
+        gui.setIdling(false);
+        gui.run([&] { plugin.send(opcodes::editorClose); });
+        client.destroyWindow(hostWindow);
+    }
+
+    void click(int x, int y) {
+        client.movePointer(editorX + x, editorY + y);
+        client.button(1, true);
+        client.button(1, false);
+    }
+    void clickScreen(int x, int y) {
+        client.movePointer(x, y);
+        client.button(1, true);
+        client.button(1, false);
+    }
+    void strike(uint32_t keySymbol, bool shift = false) {
+        const uint8_t code = client.keyCodeOf(keySymbol);
+        ASSERT_NE(code, 0) << keySymbol;
+        const uint8_t shiftCode = client.keyCodeOf(keySymbolShift);
+        if (shift) {
+            client.key(shiftCode, true);
+        }
+        client.key(code, true);
+        client.key(code, false);
+        if (shift) {
+            client.key(shiftCode, false);
+        }
+    }
+    // Opens the text entry's edit control and waits until it holds the keyboard focus.
+    xcb_window_t openEdit() {
+        click(entryX, entryY);
+        xcb_window_t edit = 0;
+        eventually([&] {
+            const auto children = client.children(editorWindow);
+            edit = children.empty() ? 0 : children.back();
+            return edit != 0 && client.inputFocus() == edit;
+        });
+        return edit;
+    }
+    testing::AssertionResult reportArrives(int tag, const std::string& text) {
+        const bool arrived = eventually([&] {
+            const auto reports = plugin.reports();
+            return !reports.empty() && reports.back().tag == tag && reports.back().text == text;
+        });
+        if (arrived) {
+            return testing::AssertionSuccess();
+        }
+        testing::AssertionResult failure = testing::AssertionFailure();
+        failure << "reports:";
+        for (const ControlReport& report : plugin.reports()) {
+            failure << " [" << report.tag << " \"" << report.text << "\"]";
+        }
+        return failure;
+    }
+    // Opens the popup menu and finds its window among the screen's top-level windows.
+    xcb_window_t openMenu() {
+        const auto before = client.children(client.root());
+        click(menuX, menuY);
+        xcb_window_t menu = 0;
+        eventually([&] {
+            for (xcb_window_t window : client.children(client.root())) {
+                if (std::find(before.begin(), before.end(), window) == before.end()) {
+                    menu = window;
+                }
+            }
+            return menu != 0;
+        });
+        // A user's next click comes once the menu holds the pointer.
+        eventually([&] { return !client.canGrabPointer(); });
+        return menu;
+    }
+
+    ServerClient client;
+    PluginHost plugin{BRISOLEN_GALLERY_PATH};
+    GuiThread gui{plugin, 25};
+    xcb_window_t hostWindow = 0;
+    xcb_window_t editorWindow = 0;
+    int editorX = 0;
+    int editorY = 0;
+};
+
+TEST_F(X11GalleryTest, TypingWithTheKeyboardEditsTheTextEntryAndGivesTheFocusBack) {
+    const xcb_window_t edit = openEdit();
+    ASSERT_NE(edit, 0u) << "the edit control did not take the keyboard focus";
+    strike(0xFF57); // End
+    for (const uint32_t symbol : {uint32_t(' '), uint32_t('t'), uint32_t('w'), uint32_t('o')}) {
+        strike(symbol);
+    }
+    strike('x', true); // Shift types the capital
+    strike(0xFF08);    // BackSpace takes it away again
+    strike(0xFF0D);    // Return
+    EXPECT_TRUE(reportArrives(entryTag, "Gallery two"));
+    EXPECT_TRUE(eventually([&] { return client.inputFocus() == hostWindow; }));
+    EXPECT_TRUE(eventually([&] { return client.children(editorWindow).empty(); }));
+}
+
+// Some hosts pass keys on as events they send to the focused window themselves.
+TEST_F(X11GalleryTest, SentKeyEventsEditTheTextEntry) {
+    const xcb_window_t edit = openEdit();
+    ASSERT_NE(edit, 0u);
+    for (const uint32_t symbol : {uint32_t(0xFF50), uint32_t('a'), uint32_t(' ')}) { // Home
+        const uint8_t code = client.keyCodeOf(symbol);
+        client.sendKey(edit, code, true);
+        client.sendKey(edit, code, false);
+    }
+    const uint8_t returnCode = client.keyCodeOf(0xFF0D);
+    client.sendKey(edit, returnCode, true);
+    EXPECT_TRUE(reportArrives(entryTag, "a Gallery"));
+}
+
+// Others pass keys through the key opcodes; without an open edit they stay the host's.
+TEST_F(X11GalleryTest, HostKeyOpcodesReachTheOpenEditOnly) {
+    HostValue taken = 1;
+    gui.run([&] { taken = plugin.send(opcodes::editorKeyDown, 'q', 0); });
+    EXPECT_EQ(taken, 0);
+    ASSERT_NE(openEdit(), 0u);
+    gui.run([&] {
+        taken = plugin.send(opcodes::editorKeyDown, 0, 9); // End
+        for (const char c : std::string("!?")) {
+            plugin.send(opcodes::editorKeyDown, c, 0);
+            plugin.send(opcodes::editorKeyUp, c, 0);
+        }
+        plugin.send(opcodes::editorKeyDown, 0, 4); // Return
+    });
+    EXPECT_EQ(taken, 1);
+    EXPECT_TRUE(reportArrives(entryTag, "Gallery!?"));
+}
+
+TEST_F(X11GalleryTest, PopupMenuChoosesWithTheMouseAndLetsThePointerGo) {
+    const xcb_window_t menu = openMenu();
+    ASSERT_NE(menu, 0u) << "no menu window appeared";
+    EXPECT_FALSE(client.canGrabPointer()) << "the open menu holds the pointer";
+    const auto [width, height] = client.size(menu);
+    const auto [menuLeft, menuTop] = client.screenOrigin(menu);
+    // Items Low, a separator, Mid and High: one border pixel, three text rows, a 9-pixel separator.
+    const int row = (height - 2 - 9) / 3;
+    EXPECT_EQ(menuLeft, editorX + 220);
+    EXPECT_EQ(menuTop, editorY + 138);
+    clickScreen(menuLeft + width / 2, menuTop + 1 + 2 * row + 9 + row / 2);
+    EXPECT_TRUE(reportArrives(menuTag, "High"));
+    EXPECT_TRUE(eventually([&] { return client.canGrabPointer(); }));
+    EXPECT_TRUE(eventually([&] {
+        const auto windows = client.children(client.root());
+        return std::find(windows.begin(), windows.end(), menu) == windows.end();
+    }));
+}
+
+TEST_F(X11GalleryTest, PopupMenuDismissedByAClickOutsideOrEscapeReportsNothing) {
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "click outside");
+        const xcb_window_t menu = openMenu();
+        ASSERT_NE(menu, 0u);
+        if (byEscape) {
+            strike(0xFF1B);
+        } else {
+            clickScreen(editorX + 5, editorY + 270);
+        }
+        EXPECT_TRUE(eventually([&] { return client.canGrabPointer(); }));
+        gui.waitForIdles(2);
+    }
+    EXPECT_TRUE(plugin.reports().empty());
+}
+
+} // namespace
