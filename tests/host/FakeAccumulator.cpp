@@ -119,7 +119,7 @@ float parameterValue(HostRecord* record, std::int32_t index) {
 } // namespace
 
 FAKE_PLUGIN_MAIN {
-    if (callback(nullptr, 1, 0, 0, nullptr, 0.0f) == 0) {
+    if (callback(nullptr, requests::hostVersion, 0, 0, nullptr, 0.0f) == 0) {
         return nullptr;
     }
     auto* effect = new Effect;

@@ -12,14 +12,6 @@ namespace {
 
 std::mutex stateLock;
 
-HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == opcodes::close) {
-        delete record;
-        return 1;
-    }
-    return 0;
-}
-
 void overwrite(HostRecord*, float** inputs, float** outputs, std::int32_t frames) {
     if (frames <= 0) {
         return;
@@ -45,7 +37,7 @@ void accumulate(HostRecord*, float** inputs, float** outputs, std::int32_t frame
 FAKE_PLUGIN_MAIN {
     (void)callback;
     HostRecord* record = fake::newRecord(2, 2);
-    record->opcodeEntry = answer;
+    record->opcodeEntry = fake::deleteOnClose;
     record->overwriteEntry = overwrite;
     record->accumulateEntry = accumulate;
     record->capabilityFlags = flagOverwrite;

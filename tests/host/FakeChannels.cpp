@@ -5,14 +5,6 @@
 
 namespace {
 
-HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == opcodes::close) {
-        delete record;
-        return 1;
-    }
-    return 0;
-}
-
 void overwrite(HostRecord*, float** inputs, float** outputs, std::int32_t frames) {
     for (int output = 0; output < FAKE_OUTPUTS; ++output) {
         const float* input = inputs[output % FAKE_INPUTS];
@@ -27,7 +19,7 @@ void overwrite(HostRecord*, float** inputs, float** outputs, std::int32_t frames
 FAKE_PLUGIN_MAIN {
     (void)callback;
     HostRecord* record = fake::newRecord(FAKE_INPUTS, FAKE_OUTPUTS);
-    record->opcodeEntry = answer;
+    record->opcodeEntry = fake::deleteOnClose;
     record->overwriteEntry = overwrite;
     record->accumulateEntry = nullptr;
     record->capabilityFlags = flagOverwrite;

@@ -8,14 +8,6 @@
 
 namespace {
 
-HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == opcodes::close) {
-        delete record;
-        return 1;
-    }
-    return 0;
-}
-
 void crash(HostRecord*, float**, float**, std::int32_t) {
     const char* how = std::getenv("BRISOLEN_FAKE_CRASH");
     if (how != nullptr && std::strcmp(how, "segv") == 0) {
@@ -34,7 +26,7 @@ void crash(HostRecord*, float**, float**, std::int32_t) {
 FAKE_PLUGIN_MAIN {
     (void)callback;
     HostRecord* record = fake::newRecord(2, 2);
-    record->opcodeEntry = answer;
+    record->opcodeEntry = fake::deleteOnClose;
     record->overwriteEntry = crash;
     record->capabilityFlags = flagOverwrite;
     return record;

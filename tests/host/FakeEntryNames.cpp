@@ -9,14 +9,6 @@ namespace {
 constexpr std::int32_t idOfLongEntry = 0x4c6f6e67; // 'Long'
 constexpr std::int32_t idOfMain = 0x4d61696e;      // 'Main'
 
-HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == opcodes::close) {
-        delete record;
-        return 1;
-    }
-    return 0;
-}
-
 // Passes the input through.
 void overwrite(HostRecord* record, float** inputs, float** outputs, std::int32_t frames) {
     for (std::int32_t channel = 0; channel < record->outputCount; ++channel) {
@@ -26,7 +18,7 @@ void overwrite(HostRecord* record, float** inputs, float** outputs, std::int32_t
 
 HostRecord* newEffect(std::int32_t effectId) {
     HostRecord* record = fake::newRecord(2, 2);
-    record->opcodeEntry = answer;
+    record->opcodeEntry = fake::deleteOnClose;
     record->overwriteEntry = overwrite;
     record->capabilityFlags = flagOverwrite;
     record->effectId = effectId;

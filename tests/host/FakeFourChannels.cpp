@@ -6,14 +6,6 @@
 
 namespace {
 
-HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == opcodes::close) {
-        delete record;
-        return 1;
-    }
-    return 0;
-}
-
 void overwrite(HostRecord*, float** inputs, float** outputs, std::int32_t frames) {
     for (std::int32_t i = 0; i < frames; ++i) {
         outputs[0][i] = inputs[0][i] + inputs[2][i];
@@ -28,7 +20,7 @@ void overwrite(HostRecord*, float** inputs, float** outputs, std::int32_t frames
 FAKE_PLUGIN_MAIN {
     (void)callback;
     HostRecord* record = fake::newRecord(4, 4);
-    record->opcodeEntry = answer;
+    record->opcodeEntry = fake::deleteOnClose;
     record->overwriteEntry = overwrite;
     record->accumulateEntry = nullptr;
     record->capabilityFlags = flagOverwrite;

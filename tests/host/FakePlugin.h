@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effect/HostRecord.h"
+#include "effect/Opcodes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,17 @@ inline void log(const char* format, double a = 0.0, double b = 0.0, double c = 0
 }
 
 inline HostValue ignoreOpcode(HostRecord*, std::int32_t, std::int32_t, HostValue, void*, float) {
+    return 0;
+}
+
+// The opcode entry of fakes built by newRecord that answer nothing but close, which ends the
+// instance as a plug-in's close does.
+inline HostValue deleteOnClose(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue,
+                               void*, float) {
+    if (opcode == opcodes::close) {
+        delete record;
+        return 1;
+    }
     return 0;
 }
 

@@ -8,14 +8,6 @@
 
 namespace {
 
-HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValue, void*, float) {
-    if (opcode == opcodes::close) {
-        delete record;
-        return 1;
-    }
-    return 0;
-}
-
 void overwrite(HostRecord*, float** inputs, float** outputs, std::int32_t frames) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (int channel = 0; channel < 2; ++channel) {
@@ -28,7 +20,7 @@ void overwrite(HostRecord*, float** inputs, float** outputs, std::int32_t frames
 FAKE_PLUGIN_MAIN {
     (void)callback;
     HostRecord* record = fake::newRecord(2, 2);
-    record->opcodeEntry = answer;
+    record->opcodeEntry = fake::deleteOnClose;
     record->overwriteEntry = overwrite;
     record->capabilityFlags = flagOverwrite;
     return record;
