@@ -19,13 +19,12 @@ GuiThread::~GuiThread() {
 void GuiThread::run(const std::function<void()>& work) {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return !pending; });
-    bool done = false;
-    pending = [&] {
-        work();
-        done = true;
-    };
+    // The GUI thread counts finished work under the lock, so the ticket tells this caller when
+    // its own work is done without a flag written outside the lock.
+    pending = work;
+    const unsigned long ticket = ++submitted;
     changed.notify_all();
-    changed.wait(lock, [&] { return done; });
+    changed.wait(lock, [&] { return finished >= ticket; });
 }
 
 void GuiThread::waitForIdles(int n) {
@@ -46,6 +45,7 @@ void GuiThread::loop() {
             lock.unlock();
             work();
             lock.lock();
+            ++finished;
             changed.notify_all();
             continue;
         }

@@ -31,6 +31,8 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::function<void()> pending;
+    unsigned long submitted = 0;
+    unsigned long finished = 0;
     bool stopping = false;
     std::atomic<bool> idling{false};
     std::atomic<long> idles{0};
