@@ -127,6 +127,3 @@ protected:
 private:
     HostValue dispatchEditorOpcode(std::int32_t opcode, void* data);
 };
-
-// Opcodes whose data argument the effect reads or writes; with a null data they answer 0.
-bool opcodeUsesData(std::int32_t opcode);

@@ -81,9 +81,42 @@ enum HostOpcode : std::int32_t {
     editorKeyUp = 60,
 };
 
-constexpr std::int32_t lastCore = loadState;
 constexpr std::int32_t firstExtended = receiveEvents;
 constexpr std::int32_t last = interfaceVersion;
+
+// Opcodes whose data argument the effect reads or writes: with a null data they answer 0 before
+// any handler runs, so no handler has to check the pointer again.
+constexpr bool usesData(std::int32_t opcode) {
+    switch (opcode) {
+    case renameProgram:
+    case programName:
+    case parameterUnit:
+    case parameterText:
+    case parameterTitle:
+    case editorRect:
+    case saveState:
+    case loadState:
+    case receiveEvents:
+    case parameterFromText:
+    case programNameAt:
+    case inputPin:
+    case outputPin:
+    case offlineNotify:
+    case offlinePrepare:
+    case offlineRun:
+    case variableBlock:
+    case speakerLayout:
+    case effectName:
+    case errorText:
+    case vendorName:
+    case productName:
+    case capability:
+    case parameterProperties:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace opcodes
 
