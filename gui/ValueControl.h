@@ -50,7 +50,6 @@ protected:
     // always pair. The end goes to the frame that heard the begin.
     void beginEdit();
     void endEdit();
-    bool isHeld() const { return heldBy != nullptr; }
 
     // The user's hold for one gesture, from the press until the gesture ends, whichever way.
     class EditHold {
