@@ -59,6 +59,14 @@ void EffectBase::changeParameterAndNotify(std::int32_t index, float value) {
     callHost(requests::automate, index, 0, nullptr, value);
 }
 
+bool EffectBase::beginParameterEdit(std::int32_t index) {
+    return hostAnsweredYes(callHost(requests::beginEdit, index, 0, nullptr, 0.0f));
+}
+
+bool EffectBase::endParameterEdit(std::int32_t index) {
+    return hostAnsweredYes(callHost(requests::endEdit, index, 0, nullptr, 0.0f));
+}
+
 void EffectBase::processOverwrite(float**, float**, std::int32_t) {}
 
 HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, HostValue value,

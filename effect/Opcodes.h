@@ -6,7 +6,7 @@
 //   opcodes 0 to 24   EffectBase::handleOpcode (the core dispatcher)
 //   opcodes 25 to 58  ExtendedEffect::handleOpcode, which passes every other number to the core
 //   requests 0 to 4   sent by EffectBase; requests 6 to 42 sent by ExtendedEffect
-//   (HostServices.cpp)
+//   (HostServices.cpp); requests 43 and 44, around a user's edit, sent by EffectBase
 #pragma once
 
 #include <cstdint>
@@ -167,6 +167,8 @@ enum HostRequest : std::int32_t {
     closeWindow = 40,           // close the host window at data
     directory = 41,             // the effect's directory
     displayRefresh = 42,        // the effect's display changed; the host should redraw it
+    beginEdit = 43,             // the user takes hold of parameter index (hosts record touch)
+    endEdit = 44,               // the user lets go of parameter index
 };
 
 } // namespace requests

@@ -287,6 +287,97 @@ TEST_CASE(galleryOperatedDrawsAsOurLayerDraws) {
     writeState(capture, "gallery-operated");
 }
 
+// What the gallery heard since the last call, as letters: B when the user took hold of a
+// control, R for each report, E when they let go; a letter of another control than `tag` is
+// followed by its tag. Clears what it heard.
+std::string heldSequence(GalleryEditor& gallery, int tag) {
+    std::string letters;
+    for (const GalleryEditor::Edit& edit : gallery.edits) {
+        letters += edit.request == GalleryEditor::takeHold   ? 'B'
+                   : edit.request == GalleryEditor::reported ? 'R'
+                                                             : 'E';
+        if (edit.tag != tag) {
+            letters += '(';
+            letters += std::to_string(edit.tag);
+            letters += ')';
+        }
+    }
+    gallery.edits.clear();
+    return letters;
+}
+
+// B, at least one R and nothing else, E.
+bool isOneHold(const std::string& letters) {
+    return letters.size() >= 3 && letters.front() == 'B' && letters.back() == 'E' &&
+           letters.find_first_not_of('R', 1) == letters.size() - 1;
+}
+
+// Each control kind worked with real mouse and keys: the editor hears the user take hold of the
+// control before its first report and let go after its last.
+TEST_CASE(galleryGesturesReachTheEditorBetweenTakingHoldAndLettingGo) {
+    OpenGallery open;
+    GalleryEditor& gallery = open.gallery;
+    gallery.edits.clear();
+    const struct {
+        const char* name;
+        int tag;
+        POINT from;
+        std::vector<POINT> path;
+        const char* exactly; // null: one hold with any number of reports
+    } gestures[] = {
+        {"vertical slider dragged",
+         GalleryEditor::verticalSliderTag,
+         {17, 80},
+         {{17, 40}},
+         nullptr},
+        {"knob turned", GalleryEditor::knobTag, {170, 30}, {{170, 10}, {200, 30}}, nullptr},
+        {"toggle pressed", GalleryEditor::toggleTag, {240, 20}, {}, "BRE"},
+        {"momentary held and released",
+         GalleryEditor::momentaryTag,
+         {270, 20},
+         {{270, 21}},
+         "BRRE"},
+        {"vertical switch pressed", GalleryEditor::verticalSwitchTag, {50, 62}, {}, "BRE"},
+        {"tilt switch held and released", GalleryEditor::tiltTag, {108, 42}, {{108, 43}}, "BRRE"},
+        {"filmstrip button pressed", GalleryEditor::filmstripButtonTag, {190, 70}, {}, "BRE"},
+        {"animation started", GalleryEditor::animationTag, {226, 72}, {}, "BRE"},
+        {"animation stopped", GalleryEditor::animationTag, {226, 72}, {}, "BE"},
+    };
+    for (const auto& gesture : gestures) {
+        CHECK_EQ(open.drag(gesture.from, gesture.path), std::string(), gesture.name);
+        const std::string letters = heldSequence(gallery, gesture.tag);
+        if (gesture.exactly != nullptr) {
+            CHECK_EQ(letters, std::string(gesture.exactly), gesture.name);
+        } else {
+            CHECK(isOneHold(letters), std::string(gesture.name) + ": " + letters);
+        }
+    }
+
+    CHECK_EQ(open.click(150, 128), std::string());
+    CHECK_EQ(heldSequence(gallery, GalleryEditor::entryTag), std::string("B"), "edit open");
+    {
+        ThreadInput typing(typeKeys({VK_END, 'X', VK_RETURN}), false);
+        CHECK(typing.finish(), "typing into the text entry");
+    }
+    CHECK_EQ(heldSequence(gallery, GalleryEditor::entryTag), std::string("RE"), "text stored");
+
+    const struct {
+        const char* name;
+        InputPlay answer;
+        const char* letters;
+    } menus[] = {
+        {"menu entry chosen", typeKeys({VK_DOWN, VK_RETURN}), "BRE"},
+        {"menu dismissed", typeKeys({VK_ESCAPE}), "BE"},
+    };
+    for (const auto& menu : menus) {
+        ThreadInput answer(menu.answer, true);
+        CHECK_EQ(open.click(260, 128), std::string(), menu.name);
+        CHECK(answer.finish(), menu.name);
+        CHECK_EQ(heldSequence(gallery, GalleryEditor::menuTag), std::string(menu.letters),
+                 menu.name);
+    }
+}
+
 TEST_CASE(galleryTextEntryEditsInTheSystemsEditControl) {
     OpenGallery open;
     TextEntry* entry = open.gallery.textEntry();

@@ -57,6 +57,14 @@ std::string play(const InputStep& step) {
     case InputStep::Kind::pause:
         Sleep(step.milliseconds);
         return {};
+    case InputStep::Kind::keyDown:
+    case InputStep::Kind::keyUp: {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = step.virtualKey;
+        input.ki.dwFlags = step.kind == InputStep::Kind::keyUp ? KEYEVENTF_KEYUP : 0;
+        return SendInput(1, &input, sizeof input) == 1 ? std::string() : "SendInput refused a key";
+    }
     }
     return {};
 }
