@@ -19,8 +19,9 @@ public:
     std::int32_t open(void* systemWindow) override;
     void idle() override;
 
-    // [any thread, lock-free] reports a changed parameter: only stores values into the controls
-    // and raises the update flag; the next idle draws them.
+    // [any thread, lock-free] reports a changed parameter. An override records which parameter
+    // changed (in atomics) and raises the update flag, nothing more: the controls belong to the
+    // editor thread, and the update pass at the next idle stores their values and draws them.
     virtual void onParameterChange(std::int32_t index, float value);
 
     // [editor thread] draws the whole frame at once; the area is ignored.
