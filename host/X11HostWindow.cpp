@@ -84,6 +84,15 @@ void X11HostWindow::map(bool shown) {
     sync();
 }
 
+void X11HostWindow::resize(int newWidth, int newHeight) {
+    width = newWidth;
+    height = newHeight;
+    const uint32_t size[] = {uint32_t(width), uint32_t(height)};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    sync();
+}
+
 std::vector<uint32_t> X11HostWindow::children() {
     Owned<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));

@@ -28,6 +28,7 @@ public:
     // What the server shows of the window.
     layerdriver::Image capture();
     void map(bool shown);
+    void resize(int newWidth, int newHeight);
     // The windows inside this one, and a window's size ({0, 0} for none).
     std::vector<uint32_t> children();
     std::pair<int, int> sizeOf(uint32_t window);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -170,9 +171,11 @@ void inRealWindow(CheckContext& context) {
     if (std::getenv("DISPLAY") == nullptr) {
         throw CheckSkipped("no X server to open a window on (DISPLAY is not set)");
     }
-    const EditorRect rect = editorRectangle(plugin);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    // An editor may tell its size only once open, as hosts accept: its window then starts at a
+    // provisional size and takes the editor's.
+    const std::optional<EditorRect> before = askEditorRectangle(plugin);
+    int width = before ? before->right - before->left : 640;
+    int height = before ? before->bottom - before->top : 480;
     std::optional<X11HostWindow> window;
     try {
         window.emplace("validate", width, height);
@@ -181,6 +184,16 @@ void inRealWindow(CheckContext& context) {
     }
     require(plugin.send(opcodes::editorOpen, 0, 0, window->parentArgument()) == 1,
             "the editor did not open in a window on the X server");
+    if (!before) {
+        const std::optional<EditorRect> open = askEditorRectangle(plugin);
+        if (!open) {
+            plugin.send(opcodes::editorClose);
+            throw CheckFailure("the editor gave no usable rectangle, not even once open");
+        }
+        width = open->right - open->left;
+        height = open->bottom - open->top;
+        window->resize(width, height);
+    }
     auto idleAWhile = [&] {
         for (int call = 0; call < 5; ++call) {
             plugin.send(opcodes::editorIdle);
@@ -202,6 +215,39 @@ void inRealWindow(CheckContext& context) {
     require(window->children().empty(), "the editor's X window stayed after the editor closed");
 }
 
+// Hosts send editor idle on a timer that may run before the editor is ever opened and after it
+// closed again; the plug-in must ignore it then.
+void idleWithoutEditor(CheckContext& context) {
+    PluginInstance plugin(context.library);
+    requireAnyEditor(plugin);
+    for (int call = 0; call < 3; ++call) {
+        plugin.send(opcodes::editorIdle);
+    }
+    {
+        HostedEditor editor(plugin, context.library);
+        editor.idle();
+    }
+    for (int call = 0; call < 3; ++call) {
+        plugin.send(opcodes::editorIdle);
+    }
+}
+
+// Hosts close an instance with its editor open when a project closes or a track is deleted; the
+// plug-in must take its editor down with it, and leave no window in the host's.
+void closeWithEditorOpen(CheckContext& context) {
+    auto plugin = std::make_unique<PluginInstance>(context.library);
+    requireAnyEditor(*plugin);
+    HostedEditor editor(*plugin, context.library);
+    for (int call = 0; call < 3; ++call) {
+        editor.idle();
+    }
+    editor.abandon();
+    plugin.reset();
+    const std::size_t left = editor.editorWindows();
+    require(left == 0, "after the instance closed with its editor open, " + std::to_string(left) +
+                           " window(s) of the editor stayed in the host's window");
+}
+
 } // namespace
 
 std::vector<Check> editorChecks() {
@@ -212,6 +258,8 @@ std::vector<Check> editorChecks() {
         {"editor.open-while-processing", openWhileAudioRuns},
         {"editor.parameter-thread", parametersFromThreadWhileIdling},
         {"editor.x11-window", inRealWindow},
+        {"editor.idle-before-open", idleWithoutEditor},
+        {"editor.close-with-editor-open", closeWithEditorOpen},
     };
 }
 

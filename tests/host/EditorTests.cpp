@@ -42,7 +42,7 @@ TEST(HostEditor, RefusesAPluginWithoutEditorAndWritesNothing) {
 TEST(HostEditor, RefusesAnEditorThatDoesNotDrawThroughTheLayer) {
     ScratchDirectory scratch;
     const HostRun run =
-        runHost({"editor", fakePluginPath("fake_foreign_editor"), scratch.file("editor.png")});
+        runHost({"editor", fakePluginPath("fake_toolkit_editor"), scratch.file("editor.png")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind("brisolen-host: cannot open the editor of ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("does not draw through the host's window layer"), std::string::npos)
