@@ -12,6 +12,7 @@ std::atomic<bool> verbose{false};
 std::atomic<std::int64_t> automationCount{0};
 std::atomic<RequestHandler::AutomationListener> automationListener{nullptr};
 std::atomic<std::int64_t> ioChangedCount{0};
+std::atomic<RequestHandler::WindowSizeListener> windowSizeListener{nullptr};
 std::atomic<std::int64_t> fromProcessing[RequestHandler::maxCountedRequest + 1];
 
 bool insideProcessing() {
@@ -40,7 +41,13 @@ HostValue BRISOLEN_CALL answerRequest(HostRecord* record, std::int32_t opcode, s
             listener(index, opt);
         }
     }
-    const HostValue answer = opcode == requests::hostVersion ? hostVersion : 0;
+    HostValue answer = opcode == requests::hostVersion ? hostVersion : 0;
+    if (opcode == requests::windowSize && !insideProcessing()) {
+        if (const auto listener = windowSizeListener.load()) {
+            listener(index, static_cast<int>(value));
+            answer = 1;
+        }
+    }
     if (verbose.load(std::memory_order_relaxed)) {
         std::fprintf(stderr,
                      "brisolen-host: request %d from record %p: index %d, value %lld, opt %g "
@@ -54,6 +61,10 @@ HostValue BRISOLEN_CALL answerRequest(HostRecord* record, std::int32_t opcode, s
 
 void setVerbose(bool on) {
     verbose.store(on, std::memory_order_relaxed);
+}
+
+void setWindowSizeListener(WindowSizeListener listener) {
+    windowSizeListener.store(listener);
 }
 
 void setAutomationListener(AutomationListener listener) {

@@ -20,6 +20,11 @@ void setVerbose(bool on);
 using AutomationListener = void (*)(std::int32_t index, float value);
 void setAutomationListener(AutomationListener listener);
 
+// Called when a plug-in asks for its editor's window to take a new size (null: no window to
+// resize, and the request is refused).
+using WindowSizeListener = void (*)(int width, int height);
+void setWindowSizeListener(WindowSizeListener listener);
+
 // Automated parameter changes the plug-ins reported since the program started.
 std::int64_t automationReports();
 

@@ -2,9 +2,11 @@
 
 #include "host/HostError.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -101,6 +103,23 @@ std::vector<uint32_t> X11HostWindow::children() {
     }
     const xcb_window_t* first = xcb_query_tree_children(tree.get());
     return {first, first + xcb_query_tree_children_length(tree.get())};
+}
+
+std::vector<uint32_t> X11HostWindow::childrenLeft() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::vector<uint32_t> left = children();
+    while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = children();
+    }
+    return left;
+}
+
+void X11HostWindow::awaitChild() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (children().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::pair<int, int> X11HostWindow::sizeOf(uint32_t child) {

@@ -87,6 +87,14 @@ EditorSession::~EditorSession() {
     DestroyWindow(window);
 }
 
+void EditorSession::close() {
+    if (open) {
+        plugin.send(opcodes::editorClose);
+        layerdriver::pumpMessages();
+        open = false;
+    }
+}
+
 void EditorSession::idle() {
     plugin.send(opcodes::editorIdle);
     layerdriver::pumpMessages();
@@ -128,7 +136,7 @@ HostedEditor::HostedEditor(PluginInstance& plugin, const PluginLibrary& library)
             x11->resize(now->right - now->left, now->bottom - now->top);
         }
     }
-    x11->sync();
+    x11->awaitChild();
 }
 
 HostedEditor::~HostedEditor() {
@@ -147,6 +155,16 @@ void HostedEditor::idle() {
     x11->stillOpen();
 }
 
+void HostedEditor::close() {
+    if (layer) {
+        layer->close();
+    } else if (open) {
+        plugin.send(opcodes::editorClose);
+        x11->sync();
+    }
+    open = false;
+}
+
 void HostedEditor::abandon() {
     open = false;
     if (layer) {
@@ -159,8 +177,7 @@ std::size_t HostedEditor::editorWindows() {
         // The host's own window is one of the layer's.
         return layerdriver::liveCounts().windows - 1;
     }
-    x11->sync();
-    return x11->children().size();
+    return (open ? x11->children() : x11->childrenLeft()).size();
 }
 
 } // namespace validation

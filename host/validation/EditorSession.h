@@ -38,6 +38,8 @@ public:
     void idle();
     // The instance is being closed with its editor open, as hosts do: no close is sent.
     void abandon() { open = false; }
+    // Closes the editor and keeps the host's window.
+    void close();
 
 private:
     PluginInstance& plugin;
@@ -59,6 +61,8 @@ public:
     void idle();
     // The instance is being closed with its editor open, as hosts do: no close is sent.
     void abandon();
+    // Closes the editor and keeps the host's window, to see what the editor left in it.
+    void close();
     // How many windows the editor has inside the host's window.
     std::size_t editorWindows();
     bool onXServer() const { return x11 != nullptr; }

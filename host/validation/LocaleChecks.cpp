@@ -84,14 +84,26 @@ std::vector<Step> audioSteps(PluginInstance& plugin, std::unique_ptr<AudioBuffer
 }
 
 std::vector<Step> editorSteps(PluginInstance& plugin, const PluginLibrary& library,
-                              std::unique_ptr<EditorSession>& editor) {
-    if (!announcesEditor(plugin) || !library.carriesWindowLayer()) {
+                              std::unique_ptr<HostedEditor>& editor) {
+    if (!announcesEditor(plugin)) {
         return {};
     }
     return {
         {"editor rectangle", [&plugin] { askEditorRectangle(plugin); }},
-        {"editor open", [&plugin, &editor] { editor = std::make_unique<EditorSession>(plugin); }},
-        {"editor idle", [&editor] { editor->idle(); }},
+        {"editor open",
+         [&plugin, &library, &editor] {
+             // Without a window for the editor, its calls are left out; the editor checks say why.
+             try {
+                 editor = std::make_unique<HostedEditor>(plugin, library);
+             } catch (const CheckSkipped&) {
+             }
+         }},
+        {"editor idle",
+         [&editor] {
+             if (editor) {
+                 editor->idle();
+             }
+         }},
         {"editor close", [&editor] { editor.reset(); }},
     };
 }
@@ -107,7 +119,7 @@ void localeUnchanged(CheckContext& context) {
     auto plugin = std::make_unique<PluginInstance>(context.library);
     requireUnchanged(before, "main and open");
     std::unique_ptr<AudioBuffers> buffers;
-    std::unique_ptr<EditorSession> editor;
+    std::unique_ptr<HostedEditor> editor;
     std::vector<Step> steps = textSteps(*plugin);
     for (auto&& more :
          {audioSteps(*plugin, buffers), editorSteps(*plugin, context.library, editor)}) {

@@ -312,11 +312,8 @@ TEST(HostValidate, EditorsAreTakenAsHostsTakeThem) {
     const HostRun toolkit =
         runHost({"validate", fakePluginPath("fake_toolkit_editor"), "--only", "editor"});
     EXPECT_EQ(toolkit.exitCode, 0) << toolkit.out;
-    EXPECT_TRUE(linesStartingWith(toolkit.out, "FAIL ").empty()) << toolkit.out;
-    for (const char* check :
-         {"editor.x11-window", "editor.idle-before-open", "editor.close-with-editor-open"}) {
-        EXPECT_EQ(lineOf(toolkit, check), std::string("PASS ") + check) << toolkit.out;
-    }
+    EXPECT_EQ(linesStartingWith(toolkit.out, "PASS editor.").size(), 8u) << toolkit.out;
+    EXPECT_EQ(lastLine(toolkit.out), "8 passed, 0 failed");
 }
 
 // Parallel processes change the speed, not the report: the same lines in the same order, each
@@ -345,6 +342,7 @@ struct FaultCase {
     const char* check;
     // The start of the check's report line.
     const char* line;
+    // Only a host built without a sanitizer counts these.
     bool needsProbe;
 };
 
@@ -369,8 +367,9 @@ const FaultCase faultCases[] = {
      "FAIL editor.idle-before-open: the process died of signal 11 (Segmentation fault) in opcode "
      "19 (editor idle)",
      false},
+    // A sanitizer's allocator keeps the C library's heap figures at zero.
     {"fake_flaw_leak_memory", "lifecycle.many-in-sequence",
-     "FAIL lifecycle.many-in-sequence: 100 instances opened and closed in a row left ", false},
+     "FAIL lifecycle.many-in-sequence: 100 instances opened and closed in a row left ", true},
     {"fake_flaw_leak_descriptor", "lifecycle.many-in-sequence",
      "FAIL lifecycle.many-in-sequence: 100 instances opened and closed in a row left 100 file "
      "descriptor(s) open",
