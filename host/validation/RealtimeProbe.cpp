@@ -298,6 +298,8 @@ EXPORTED int open(const char* path, int flags, ...) {
     return nextDefinition(realOpen, "open")(path, flags, mode);
 }
 
+// With 64-bit file offsets the plain names above already are the 64-bit functions.
+#if !defined(_FILE_OFFSET_BITS) || _FILE_OFFSET_BITS != 64
 EXPORTED int open64(const char* path, int flags, ...) {
     noteBlocking("open");
     mode_t mode = 0;
@@ -309,6 +311,7 @@ EXPORTED int open64(const char* path, int flags, ...) {
     }
     return nextDefinition(realOpen64, "open64")(path, flags, mode);
 }
+#endif
 
 EXPORTED int openat(int directory, const char* path, int flags, ...) {
     noteBlocking("openat");
@@ -322,6 +325,7 @@ EXPORTED int openat(int directory, const char* path, int flags, ...) {
     return nextDefinition(realOpenat, "openat")(directory, path, flags, mode);
 }
 
+#if !defined(_FILE_OFFSET_BITS) || _FILE_OFFSET_BITS != 64
 EXPORTED int openat64(int directory, const char* path, int flags, ...) {
     noteBlocking("openat");
     mode_t mode = 0;
@@ -333,6 +337,7 @@ EXPORTED int openat64(int directory, const char* path, int flags, ...) {
     }
     return nextDefinition(realOpenat64, "openat64")(directory, path, flags, mode);
 }
+#endif
 
 EXPORTED int creat(const char* path, mode_t mode) {
     noteBlocking("creat");
@@ -364,10 +369,12 @@ EXPORTED FILE* fopen(const char* path, const char* mode) {
     return nextDefinition(realFopen, "fopen")(path, mode);
 }
 
+#if !defined(_FILE_OFFSET_BITS) || _FILE_OFFSET_BITS != 64
 EXPORTED FILE* fopen64(const char* path, const char* mode) {
     noteBlocking("fopen");
     return nextDefinition(realFopen64, "fopen64")(path, mode);
 }
+#endif
 
 EXPORTED size_t fwrite(const void* data, size_t size, size_t count, FILE* file) {
     noteBlocking("fwrite");
