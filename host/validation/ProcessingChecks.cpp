@@ -244,6 +244,11 @@ void accumulateMatchesOverwrite(CheckContext& context) {
         }
     }
     InstancePair pair(context.library, 44100.0, 256);
+    std::string difference;
+    if (!pairAgrees(pair, context.random, Entry::overwrite, 256, difference)) {
+        throw CheckSkipped("two instances given the same calls differ, which "
+                           "processing.independent-instances reports");
+    }
     AudioBuffers accumulating(pair.first, 256);
     AudioBuffers overwriting(pair.second, 256);
     for (int round = 0; round < 8; ++round) {
