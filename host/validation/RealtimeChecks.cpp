@@ -61,8 +61,10 @@ void processOnAudioThread(PluginInstance& plugin, std::mt19937_64& random) {
 
 // Processing on a thread of its own, as a host's audio thread runs it, with parameter changes
 // between blocks; only the processing calls themselves are watched.
-realtimeprobe::Counts watchProcessing(CheckContext& context) {
-    requireWorkingProbe();
+realtimeprobe::Counts watchProcessing(CheckContext& context, bool needsProbe = true) {
+    if (needsProbe) {
+        requireWorkingProbe();
+    }
     PluginInstance plugin(context.library);
     plugin.startAudio(44100.0, 4096);
     RequestHandler::resetRequestsFromProcessing();
@@ -133,8 +135,9 @@ constexpr std::array<RequestKind, 2> anyThreadRequests{{
     {requests::displayRefresh, "display refresh"},
 }};
 
+// The request handler tells these apart itself, so this check needs no probe.
 void requestsFromProcessing(CheckContext& context) {
-    watchProcessing(context);
+    watchProcessing(context, false);
     for (const RequestKind& kind : windowRequests) {
         const std::int64_t count = RequestHandler::requestsFromProcessing(kind.opcode);
         require(count == 0, "request " + std::to_string(kind.opcode) + " (" + kind.what +
