@@ -344,6 +344,9 @@ struct FaultCase {
     const char* line;
     // Only a host built without a sanitizer counts these.
     bool needsProbe;
+    // An emulator may neither raise the processor's denormal flag nor price subnormal numbers
+    // as the processor does.
+    bool needsRealProcessor = false;
 };
 
 // Each fake is a correct low-pass filter with one classic fault; the check meant for it must name
@@ -358,7 +361,7 @@ const FaultCase faultCases[] = {
      "fwrite, fclose)",
      true},
     {"fake_flaw_subnormal", "processing.silence-cost",
-     "FAIL processing.silence-cost: overwrite entry after 2 s of silence: ", false},
+     "FAIL processing.silence-cost: overwrite entry after 2 s of silence: ", false, true},
     // The crash is named by the call it happened in; how the process ended depends on the build
     // (a sanitizer reports the signal and exits).
     {"fake_flaw_close_with_editor", "editor.close-with-editor-open",
@@ -392,7 +395,8 @@ const FaultCase faultCases[] = {
 
 TEST(HostValidate, EachClassicFaultIsCaughtByItsCheck) {
     for (const FaultCase& fault : faultCases) {
-        if (fault.needsProbe && !realtimeProbeAvailable) {
+        if ((fault.needsProbe && !realtimeProbeAvailable) ||
+            (fault.needsRealProcessor && hostRunsUnderEmulator())) {
             continue;
         }
         const HostRun run =
