@@ -202,7 +202,8 @@ void closeEffect(Effect& effect) {
 #endif
 #ifdef FAKE_FLAW_LEAK_DESCRIPTOR
     // The fault: a descriptor opened per instance, never closed.
-    (void)dup(0);
+    const int kept = dup(0);
+    (void)kept;
 #endif
     delete &effect;
 }
