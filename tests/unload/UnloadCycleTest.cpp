@@ -88,6 +88,16 @@ public:
         }
     }
 
+    // Windows on the server inside a host window: the editor's, while it is open.
+    int childCount(void* window) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
+            connection,
+            xcb_query_tree(connection, xcb_window_t(reinterpret_cast<uintptr_t>(window))), nullptr);
+        const int count = tree ? xcb_query_tree_children_length(tree) : -1;
+        std::free(tree);
+        return count;
+    }
+
 private:
     void sync() {
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
@@ -114,7 +124,7 @@ TEST_P(UnloadCycles, LeaveNoMemoryNoDescriptorsAndNoConnectionBehind) {
     const layerdriver::LiveCounts objectsBefore = layerdriver::liveCounts();
 #endif
     const int descriptorsBefore = openDescriptorCount();
-    const long long heapBefore = heapBytesInUse();
+    [[maybe_unused]] const long long heapBefore = heapBytesInUse();
     for (int i = 0; i < measuredCycles; ++i) {
         ASSERT_TRUE(runLoadCycle(BRISOLEN_PLUGIN_PATH, editor, parent)) << "cycle " << i;
     }
@@ -189,24 +199,35 @@ TEST(UnloadCycle, ACopyThatStaysLoadedKeepsItsLayerWhileOthersGo) {
 // A host that closes its effects from an exit handler of its own, registered before it loaded
 // the library, with the library still loaded and an editor open on the server.
 HostRecord* effectClosedAtExit = nullptr;
+void* parentAtExit = nullptr;
+// Never unloaded, nor its windows destroyed: the process ends with them.
+HostWindows* windowsAtExit = nullptr;
+LoadedLibrary* libraryAtExit = nullptr;
 
+// Ends the process with status 3 when the editor's window was gone before the host closed it (the
+// library's layer, with its connection, was released under the host), or stayed after.
 void closeTheEffectAtExit() {
+    if (windowsAtExit->childCount(parentAtExit) != 1) {
+        std::_Exit(3);
+    }
     for (int i = 0; i < 3; ++i) {
         sendOpcode(effectClosedAtExit, opcodes::editorIdle);
     }
     sendOpcode(effectClosedAtExit, opcodes::editorClose);
     closeEffect(effectClosedAtExit);
+    if (windowsAtExit->childCount(parentAtExit) != 0) {
+        std::_Exit(3);
+    }
 }
 
 [[noreturn]] void exitWithAnOpenEditor() {
     std::atexit(closeTheEffectAtExit);
-    // Never unloaded, nor its windows destroyed: the process ends with them.
-    auto* windows = new HostWindows();
-    auto* library = new LoadedLibrary(BRISOLEN_PLUGIN_PATH);
-    effectClosedAtExit = library->createEffect();
-    void* parent = windows->create(EditorUse::onServer);
+    windowsAtExit = new HostWindows();
+    libraryAtExit = new LoadedLibrary(BRISOLEN_PLUGIN_PATH);
+    effectClosedAtExit = libraryAtExit->createEffect();
+    parentAtExit = windowsAtExit->create(EditorUse::onServer);
     if (!effectClosedAtExit ||
-        sendOpcode(effectClosedAtExit, opcodes::editorOpen, 0, parent) != 1) {
+        sendOpcode(effectClosedAtExit, opcodes::editorOpen, 0, parentAtExit) != 1) {
         std::_Exit(2);
     }
     sendOpcode(effectClosedAtExit, opcodes::editorIdle);
