@@ -11,9 +11,9 @@
 
 namespace {
 
-// The library's layer lives as long as the process, by design. Unmapping the library would leave
-// it unreachable, which the leak checker would report; under the sanitizers the library stays
-// mapped after dlclose, so that only memory that is really lost is reported.
+// Under the sanitizers the library stays mapped after dlclose, so that the leak checker can still
+// name the library's frames in whatever it reports; the unload tests (tests/unload) unload it for
+// real.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int loadFlags = RTLD_NODELETE;
 #else
