@@ -13,8 +13,9 @@
 #
 # Options: --prepare-only makes the image and stops. Environment: BRISOLEN_WINE_FILTER runs only
 # the cases whose name contains it (and skips the comparison, which needs every editor state);
-# BRISOLEN_WINE32_VM puts the image elsewhere; BRISOLEN_WINE32_WINEDEBUG sets Wine's tracing in
-# the guest (its output lands in the job log).
+# BRISOLEN_WINE32_VM puts the image elsewhere; BRISOLEN_WINE32_LIMIT sets the time limit of the
+# whole guest run in seconds; BRISOLEN_WINE32_WINEDEBUG sets Wine's tracing in the guest (its
+# output lands in wine.log beside the run's other results).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -143,7 +144,7 @@ make_wine_prefix() {
     rm -rf "$share"
     mkdir -p "$share"
     cp "$prefix_job" "$share/job.sh"
-    if ! boot_guest "$vm/base.ext4" "$share" 1200 writable; then
+    if ! boot_guest "$vm/base.ext4" "$share" 1800 writable; then
         cat "$share/job.log" >&2 2>/dev/null || true
         echo "FAIL: the guest could not create its Wine prefix; its output in $share" >&2
         return 1
