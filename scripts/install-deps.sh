@@ -21,6 +21,9 @@ packages=(
     g++-i686-linux-gnu qemu-user
     # The fuzz targets: clang and the runtime of its libFuzzer.
     clang libclang-rt-14-dev
+    # wine32-vm: the 32-bit DLL under a 32-bit Wine in a virtual machine (scripts/test-wine32.sh):
+    # the guest's file system made from Debian's packages, and the emulator that boots it.
+    mmdebstrap qemu-system-x86 e2fsprogs
     # The formatting check.
     clang-format-16
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3

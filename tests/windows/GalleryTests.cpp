@@ -92,13 +92,17 @@ InputPlay clickMenuItem(UINT position) {
             return false;
         }
         const POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-        if (!testhost::playInput({InputStep::move(centre)}).empty()) {
-            return false;
-        }
+        // A late report of an earlier cursor position can still take the highlight away: the
+        // move is made again then.
         bool highlighted = false;
-        for (int i = 0; i < 100 && !highlighted; ++i) {
-            highlighted = (GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) != 0;
-            Sleep(20);
+        for (int attempt = 0; attempt < 5 && !highlighted; ++attempt) {
+            if (!testhost::playInput({InputStep::move(centre)}).empty()) {
+                return false;
+            }
+            for (int i = 0; i < 50 && !highlighted; ++i) {
+                highlighted = (GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) != 0;
+                Sleep(20);
+            }
         }
         return highlighted && testhost::playInput({InputStep::down(), InputStep::up()}).empty();
     };
@@ -120,6 +124,20 @@ struct Playback {
     bool refused = false;
 };
 
+// Closes a menu that input failed to answer, with Escape as a user would: the test thread's modal
+// menu loop then returns and the case fails instead of waiting forever.
+void dismissAnyMenu() {
+    for (int i = 0; i < 20; ++i) {
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (menu == nullptr || !IsWindowVisible(menu)) {
+            return;
+        }
+        sendKey(VK_ESCAPE, false);
+        sendKey(VK_ESCAPE, true);
+        Sleep(250);
+    }
+}
+
 DWORD WINAPI playbackThread(void* argument) {
     auto* playback = static_cast<Playback*>(argument);
     if (playback->afterMenuShows && waitForMenu() == nullptr) {
@@ -127,6 +145,10 @@ DWORD WINAPI playbackThread(void* argument) {
         return 0;
     }
     playback->refused = !playback->play();
+    if (playback->refused && playback->afterMenuShows) {
+        std::fprintf(stderr, "the input for the menu failed: closing it with Escape\n");
+        dismissAnyMenu();
+    }
     return 0;
 }
 
