@@ -170,6 +170,12 @@ public:
             return !playback.refused;
         }
         const bool done = testhost::pumpUntilSignalled(thread, 10000);
+        if (!done) {
+            // The thread still uses the playback this object owns. Each of its steps ends by
+            // itself, so wait for it (pumping: it may be sending to this thread's windows) before
+            // the playback can go away; the overrun is reported all the same.
+            testhost::pumpUntilSignalled(thread, INFINITE);
+        }
         CloseHandle(thread);
         thread = nullptr;
         testhost::pumpMessages();
