@@ -49,7 +49,9 @@ bench_log=$build/midside-bench.log
 if "${emulator[@]}" "$build/bench/midside/midside_bench" --benchmark_min_time=0.001 \
     >"$bench_log" 2>&1; then
     grep '^instruction set dispatched' "$bench_log"
-    echo "$(grep -cE '^[a-zA-Z_]+/[0-9]+' "$bench_log") benchmarks ran (times in $bench_log)"
+    ran=$(sed 's/\x1b\[[0-9;]*m//g' "$bench_log" | grep -cE '^[a-zA-Z_]+/[0-9]+ ' || true)
+    [ "$ran" -gt 0 ] || fail "the processing benchmark ran no benchmark"
+    echo "$ran benchmarks ran (times in $bench_log)"
 else
     cat "$bench_log"
     fail "the processing benchmark"
