@@ -28,7 +28,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-scripts/install-deps.sh package arm64
+scripts/install-deps.sh
+scripts/install-deps.sh arm64
 source scripts/cross-build.sh
 cross_sysroot_prepare arm64
 

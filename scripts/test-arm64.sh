@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 build=$PWD/build/aarch64
 source scripts/cross-build.sh
 
-scripts/install-deps.sh arm64
+scripts/install-deps.sh build test arm64
 cross_sysroot_prepare arm64
 cross_emulator_choose arm64
 emulator=("${cross_emulator[@]}")

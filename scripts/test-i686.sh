@@ -14,7 +14,7 @@ root=$(pwd)
 build=$root/build/i686
 source scripts/cross-build.sh
 
-scripts/install-deps.sh i686
+scripts/install-deps.sh
 cross_sysroot_prepare i386
 cross_emulator_choose i386
 emulator=("${cross_emulator[@]}")
