@@ -53,6 +53,11 @@ constexpr std::array kernelSets {
         KernelSet{"avx", supportsAvx, overwriteFramesAvx, accumulateFramesAvx},
         KernelSet{"sse2", supportsSse2, overwriteFramesSse2, accumulateFramesSse2},
 #endif
+#if BRISOLEN_KERNELS_AARCH64
+        // Every 64-bit ARM processor a Linux system runs on has Advanced SIMD: its floating-point
+        // registers are the vector registers, and the calling convention passes doubles in them.
+        KernelSet{"neon", alwaysSupported, overwriteFramesNeon, accumulateFramesNeon},
+#endif
         KernelSet{"scalar", alwaysSupported, referenceOverwriteFrames, referenceAccumulateFrames},
 };
 

@@ -25,8 +25,8 @@ void referenceOverwriteFrames(const float* inL, const float* inR, float* outL, f
 void referenceAccumulateFrames(const float* inL, const float* inR, float* outL, float* outR,
                                std::int32_t frames, float midGain, float sideGain);
 
-// Name of the instruction set the process functions run on: "avx512", "avx", "sse2" or
-// "scalar".
+// Name of the instruction set the process functions run on: "avx512", "avx", "sse2", "neon" (64-bit
+// ARM's Advanced SIMD) or "scalar".
 const char* kernelInstructionSet();
 
 } // namespace midside

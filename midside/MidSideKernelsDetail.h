@@ -6,13 +6,21 @@
 #include <cstdint>
 #include <span>
 
-// The vector kernels exist for x86 only; other processors run the scalar formula. Defining this
-// as 0 builds that portable library on x86 as well, to check it there.
+// The vector kernels exist for x86 and 64-bit ARM; other processors run the scalar formula.
+// Defining these as 0 builds that portable library on those processors as well, to check it there.
 #ifndef BRISOLEN_KERNELS_X86
 #if defined(__x86_64__) || defined(__i386__)
 #define BRISOLEN_KERNELS_X86 1
 #else
 #define BRISOLEN_KERNELS_X86 0
+#endif
+#endif
+
+#ifndef BRISOLEN_KERNELS_AARCH64
+#if defined(__aarch64__)
+#define BRISOLEN_KERNELS_AARCH64 1
+#else
+#define BRISOLEN_KERNELS_AARCH64 0
 #endif
 #endif
 
@@ -36,10 +44,11 @@ std::span<const KernelSet> builtKernelSets();
 const KernelSet& widestSupportedKernelSet();
 
 // When both operands of an addition or multiplication are NaN, an x86 processor returns the
-// first one. The compiler treats both operations as commutative and orders their operands as it
-// likes, which would let the NaN that comes out depend on the optimiser. These two pin the
-// operand order to the order written, so that the reference and every kernel pass the same NaN
-// on.
+// first one, and so does a 64-bit ARM processor when both are quiet (every input is quiet here
+// once widened to double). The compiler treats both operations as commutative and orders their
+// operands as it likes, which would let the NaN that comes out depend on the optimiser. These two
+// pin the operand order to the order written, so that the reference and every kernel pass the
+// same NaN on.
 #if BRISOLEN_KERNELS_X86 && defined(__SSE2_MATH__)
 [[gnu::always_inline]] inline double addInOrder(double first, double second) {
     asm("addsd {%1, %0|%0, %1}" : "+x"(first) : "x"(second));
@@ -48,6 +57,16 @@ const KernelSet& widestSupportedKernelSet();
 
 [[gnu::always_inline]] inline double multiplyInOrder(double first, double second) {
     asm("mulsd {%1, %0|%0, %1}" : "+x"(first) : "x"(second));
+    return first;
+}
+#elif BRISOLEN_KERNELS_AARCH64
+[[gnu::always_inline]] inline double addInOrder(double first, double second) {
+    asm("fadd %d0, %d0, %d1" : "+w"(first) : "w"(second));
+    return first;
+}
+
+[[gnu::always_inline]] inline double multiplyInOrder(double first, double second) {
+    asm("fmul %d0, %d0, %d1" : "+w"(first) : "w"(second));
     return first;
 }
 #else
@@ -107,6 +126,13 @@ void overwriteFramesAvx512(const float* inL, const float* inR, float* outL, floa
                            std::int32_t frames, float midGain, float sideGain);
 void accumulateFramesAvx512(const float* inL, const float* inR, float* outL, float* outR,
                             std::int32_t frames, float midGain, float sideGain);
+#endif
+
+#if BRISOLEN_KERNELS_AARCH64
+void overwriteFramesNeon(const float* inL, const float* inR, float* outL, float* outR,
+                         std::int32_t frames, float midGain, float sideGain);
+void accumulateFramesNeon(const float* inL, const float* inR, float* outL, float* outR,
+                          std::int32_t frames, float midGain, float sideGain);
 #endif
 
 } // namespace midside::detail

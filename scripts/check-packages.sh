@@ -2,9 +2,10 @@
 # Builds the release packages and checks them as a user and a distributor would meet them:
 #   - reproducible: a second build in other folders, with the compiler cache off so that every
 #     object is compiled again, gives byte-identical packages;
-#   - each archive holds exactly the files it should, the binaries of the right kind;
+#   - each archive holds exactly the files it should, the binaries of the right kind (the Linux
+#     packages for this machine and for 64-bit ARM);
 #   - `cmake --install --component plugin` installs the plug-in alone;
-#   - the .deb installs with dpkg, the installed host runs the installed plug-in from its
+#   - this machine's .deb installs with dpkg, the installed host runs the installed plug-in from its
 #     installed path, and removing the package leaves nothing of it behind.
 # The packages of the first build stay in dist/.
 #
@@ -38,8 +39,11 @@ version=$(cat build/package/linux/version.txt)
 linux_name=brisolen-$version-linux-$(uname -m)
 tarball=dist/$linux_name.tar.gz
 deb=dist/brisolen_${version}_$(dpkg --print-architecture).deb
+arm64_name=brisolen-$version-linux-aarch64
+arm64_tarball=dist/$arm64_name.tar.gz
+arm64_deb=dist/brisolen_${version}_arm64.deb
 zip=dist/brisolen-$version-windows.zip
-for file in "$tarball" "$deb" "$zip" dist/SHA256SUMS; do
+for file in "$tarball" "$deb" "$arm64_tarball" "$arm64_deb" "$zip" dist/SHA256SUMS; do
     [ -f "$file" ] || { echo "FAIL: package.sh did not write $file" >&2; exit 1; }
 done
 
@@ -69,14 +73,7 @@ expect_list() {
     fi
 }
 
-expect_list "$tarball" "$linux_name/
-$linux_name/Brisolen.so
-$linux_name/LICENSE
-$linux_name/README.md
-$linux_name/brisolen-host" "$(tar -tzf "$tarball")"
-
-deb_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t)
-expect_list "$deb" "./
+deb_list="./
 ./usr/
 ./usr/bin/
 ./usr/bin/brisolen-host
@@ -88,7 +85,48 @@ expect_list "$deb" "./
 ./usr/share/doc/brisolen/
 ./usr/share/doc/brisolen/LICENSE
 ./usr/share/doc/brisolen/README.md
-./usr/share/doc/brisolen/copyright" "$deb_files"
+./usr/share/doc/brisolen/copyright"
+deb_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t)
+
+# The Linux packages of one architecture: their file lists, the machine their binaries are built
+# for, the .deb's architecture, version and dependencies.
+# check_linux_packages NAME TARBALL DEB DEB-ARCH READELF-MACHINE
+check_linux_packages() {
+    local name=$1 tar=$2 package=$3 arch=$4 machine=$5
+    expect_list "$tar" "$name/
+$name/Brisolen.so
+$name/LICENSE
+$name/README.md
+$name/brisolen-host" "$(tar -tzf "$tar")"
+    expect_list "$package" "$deb_list" "$(dpkg-deb --fsys-tarfile "$package" | tar -t)"
+
+    local unpacked=$check_root/unpacked-$arch file field
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked/tar" "$unpacked/deb"
+    tar -xzf "$tar" -C "$unpacked/tar"
+    dpkg-deb -x "$package" "$unpacked/deb"
+    for file in "$unpacked/tar/$name/Brisolen.so" "$unpacked/tar/$name/brisolen-host" \
+        "$unpacked/deb/usr/lib/brisolen/Brisolen.so" "$unpacked/deb/usr/bin/brisolen-host"; do
+        readelf -h "$file" | grep -qE "Machine: +$machine\$" ||
+            fail "${file#"$unpacked"/} of $arch is built for $(readelf -h "$file" | sed -n 's/ *Machine: *//p')"
+    done
+    field=$(dpkg-deb --field "$package" Architecture)
+    [ "$field" = "$arch" ] || fail "$package is for the architecture $field"
+    field=$(dpkg-deb --field "$package" Version)
+    [ "$field" = "$version" ] || fail "$package's version is $field"
+    # The host links libsndfile and the plug-in libfreetype: both must have reached the
+    # dependencies.
+    local dependency depends
+    depends=$(dpkg-deb --field "$package" Depends)
+    for dependency in libc6 libsndfile1 libfreetype6; do
+        grep -qE "(^|, )$dependency( |,|$)" <<<"$depends" ||
+            fail "$package does not depend on $dependency: $depends"
+    done
+    echo "$arch packages: $machine binaries, depends on $depends"
+}
+check_linux_packages "$linux_name" "$tarball" "$deb" "$(dpkg --print-architecture)" \
+    "$(readelf -h /bin/sh | sed -n 's/ *Machine: *//p')"
+check_linux_packages "$arm64_name" "$arm64_tarball" "$arm64_deb" arm64 AArch64
 
 expect_list "$zip" "Brisolen/32-bit/Brisolen.dll
 Brisolen/64-bit/Brisolen.dll
@@ -112,23 +150,13 @@ print({0x14C: "32", 0x8664: "64"}.get(machine, hex(machine)))' "$dll")
         fail "$bits-bit/Brisolen.dll does not carry the resources of version $version"
 done
 
-control_field() {
-    dpkg-deb --field "$deb" "$1"
-}
-[ "$(control_field Version)" = "$version" ] || fail "the .deb's version is $(control_field Version)"
-# The host links libsndfile and the plug-in libfreetype: both must have reached the dependencies.
-for package in libc6 libsndfile1 libfreetype6; do
-    control_field Depends | grep -qE "(^|, )$package( |,|$)" ||
-        fail "the .deb does not depend on $package: $(control_field Depends)"
-done
-
 # ---- The plug-in component alone.
 component_root=$check_root/component
 cmake --install build/package/linux --component plugin --prefix "$component_root" >/dev/null
 expect_list "cmake --install --component plugin" "lib/brisolen/Brisolen.so" \
     "$(cd "$component_root" && find . -mindepth 1 -not -type d | sed 's|^\./||' | sort)"
 
-# ---- Install, run and remove the .deb.
+# ---- Install, run and remove this machine's .deb (the arm64 one cannot be installed here).
 package_status() {
     dpkg-query -W -f='${db:Status-Status}' brisolen 2>/dev/null || true
 }
@@ -209,7 +237,7 @@ else
 fi
 
 echo "package sizes:"
-stat -c '  %n: %s bytes' "$tarball" "$deb" "$zip"
+stat -c '  %n: %s bytes' "$tarball" "$deb" "$arm64_tarball" "$arm64_deb" "$zip"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures package check(s) failed" >&2

@@ -19,6 +19,9 @@ packages=(
     wine64 xvfb
     # The 32-bit x86 Linux build and its emulator (scripts/test-i686.sh).
     g++-i686-linux-gnu qemu-user
+    # arm64: the 64-bit ARM Linux build (scripts/test-arm64.sh and the arm64 packages); it runs
+    # under qemu-aarch64 from qemu-user.
+    g++-aarch64-linux-gnu
     # The fuzz targets: clang and the runtime of its libFuzzer.
     clang libclang-rt-14-dev
     # wine32-vm: the 32-bit DLL under a 32-bit Wine in a virtual machine (scripts/test-wine32.sh):

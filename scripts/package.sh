@@ -3,7 +3,9 @@
 #   brisolen-VERSION-linux-ARCH.tar.gz  the Linux plug-in, brisolen-host, README and license
 #   brisolen_VERSION_ARCH.deb           the same, installed system-wide (/usr/lib/brisolen, /usr/bin)
 #   brisolen-VERSION-windows.zip        the 32-bit and 64-bit DLLs in separate folders, README, license
-#   SHA256SUMS                          the checksums of the three
+#   SHA256SUMS                          the checksums of them all
+# The Linux packages come twice: for this machine (x86_64, amd64) and for 64-bit ARM (aarch64,
+# arm64), cross-built against the private arm64 sysroot of scripts/cross-build.sh.
 #
 # The packages are reproducible: every timestamp is the commit's time (SOURCE_DATE_EPOCH, unless
 # already set), archive entries are sorted with fixed owners and modes, and the binaries are built
@@ -27,6 +29,9 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/install-deps.sh
+scripts/install-deps.sh arm64
+source scripts/cross-build.sh
+cross_sysroot_prepare arm64
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
@@ -60,14 +65,11 @@ build() {
 }
 
 build "$build_root/linux"
+build "$build_root/aarch64" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/linux-aarch64.cmake"
 build "$build_root/win32" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake"
 build "$build_root/win64" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-x86_64.cmake"
 
 version=$(cat "$build_root/linux/version.txt")
-deb_arch=$(dpkg --print-architecture)
-linux_name=brisolen-$version-linux-$(uname -m)
-tarball=$linux_name.tar.gz
-deb=brisolen_${version}_$deb_arch.deb
 zip=brisolen-$version-windows.zip
 
 staging=$build_root/staging
@@ -96,43 +98,57 @@ write_tarball() {
 }
 
 # ---- Linux tarball: one folder with the plug-in, the host, README and license.
-tree=$staging/tar/$linux_name
-install_component "$build_root/linux" plugin "$staging/tar-install"
-install_component "$build_root/linux" host "$staging/tar-install"
-mkdir -p "$tree"
-cp "$staging/tar-install/lib/brisolen/Brisolen.so" "$staging/tar-install/bin/brisolen-host" "$tree/"
-cp README.md LICENSE "$tree/"
-normalise_tree "$tree"
-write_tarball "$staging/tar" "$linux_name" "$dist/$tarball"
+# linux_tarball BUILD MACHINE writes brisolen-VERSION-linux-MACHINE.tar.gz.
+linux_tarball() {
+    local build=$1 machine=$2
+    local name=brisolen-$version-linux-$machine
+    local tree=$staging/tar-$machine/$name install=$staging/tar-install-$machine
+    install_component "$build" plugin "$install"
+    install_component "$build" host "$install"
+    mkdir -p "$tree"
+    cp "$install/lib/brisolen/Brisolen.so" "$install/bin/brisolen-host" "$tree/"
+    cp README.md LICENSE "$tree/"
+    normalise_tree "$tree"
+    write_tarball "$staging/tar-$machine" "$name" "$dist/$name.tar.gz"
+    packages+=("$name.tar.gz")
+}
 
 # ---- Debian package: everything installed under /usr, dependencies read from the binaries.
-# The folder layout is the one dpkg-shlibdeps expects: debian/control beside the package's tree.
-root=$staging/deb/debian/brisolen
-cmake --install "$build_root/linux" --strip --prefix "$root/usr" >/dev/null
-doc=$root/usr/share/doc/brisolen
-{
-    printf 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n'
-    printf 'Upstream-Name: Brisolen\n\nFiles: *\nCopyright: the Brisolen authors\nLicense: MIT\n'
-    # The license text, as the format wants it: indented, empty lines as " .".
-    sed -e 's/^$/./' -e 's/^/ /' LICENSE
-} >"$doc/copyright"
+# linux_deb BUILD ARCH [DPKG-SHLIBDEPS OPTION...] writes brisolen_VERSION_ARCH.deb.
+linux_deb() {
+    local build=$1 arch=$2
+    shift 2
+    local deb=brisolen_${version}_$arch.deb
+    # The folder layout is the one dpkg-shlibdeps expects: debian/control beside the package's
+    # tree.
+    local root=$staging/deb-$arch/debian/brisolen
+    cmake --install "$build" --strip --prefix "$root/usr" >/dev/null
+    local doc=$root/usr/share/doc/brisolen
+    {
+        printf 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n'
+        printf 'Upstream-Name: Brisolen\n\nFiles: *\nCopyright: the Brisolen authors\nLicense: MIT\n'
+        # The license text, as the format wants it: indented, empty lines as " .".
+        sed -e 's/^$/./' -e 's/^/ /' LICENSE
+    } >"$doc/copyright"
 
-# dpkg-shlibdeps names, for every library the binaries link, the package that holds it and the
-# minimum version; of debian/control it only needs the package's name. It recognises the package's
-# tree by its DEBIAN folder.
-mkdir -p "$root/DEBIAN"
-printf 'Source: brisolen\n\nPackage: brisolen\nArchitecture: any\n' >"$staging/deb/debian/control"
-depends=$(cd "$staging/deb" &&
-    dpkg-shlibdeps -O -edebian/brisolen/usr/lib/brisolen/Brisolen.so \
-        -edebian/brisolen/usr/bin/brisolen-host |
-    sed -n 's/^shlibs:Depends=//p')
-[ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+    # dpkg-shlibdeps names, for every library the binaries link, the package that holds it and the
+    # minimum version; of debian/control it only needs the package's name. It recognises the
+    # package's tree by its DEBIAN folder.
+    mkdir -p "$root/DEBIAN"
+    printf 'Source: brisolen\n\nPackage: brisolen\nArchitecture: any\n' >"$staging/deb-$arch/debian/control"
+    local depends
+    depends=$(cd "$staging/deb-$arch" &&
+        DEB_HOST_ARCH=$arch dpkg-shlibdeps "$@" -O -edebian/brisolen/usr/lib/brisolen/Brisolen.so \
+            -edebian/brisolen/usr/bin/brisolen-host |
+        sed -n 's/^shlibs:Depends=//p')
+    [ -n "$depends" ] || { echo "package.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
-installed_size=$(du -sk --apparent-size "$root/usr" | cut -f1)
-cat >"$root/DEBIAN/control" <<EOF
+    local installed_size
+    installed_size=$(du -sk --apparent-size "$root/usr" | cut -f1)
+    cat >"$root/DEBIAN/control" <<EOF
 Package: brisolen
 Version: $version
-Architecture: $deb_arch
+Architecture: $arch
 Maintainer: the Brisolen authors
 Installed-Size: $installed_size
 Depends: $depends
@@ -147,8 +163,22 @@ Description: stereo mid/side level audio plug-in and command-line host
  plug-in of the same interface) from the command line: information, sound
  files, benchmarks, editor pictures and a validation battery.
 EOF
-normalise_tree "$root"
-dpkg-deb --root-owner-group -Zxz --build "$root" "$dist/$deb" >/dev/null
+    normalise_tree "$root"
+    dpkg-deb --root-owner-group -Zxz --build "$root" "$dist/$deb" >/dev/null
+    packages+=("$deb")
+}
+
+packages=()
+linux_tarball "$build_root/linux" "$(uname -m)"
+linux_deb "$build_root/linux" "$(dpkg --print-architecture)"
+
+# The arm64 package's dependencies come from the sysroot's libraries and the records of their
+# packages, as dpkg-shlibdeps finds them on an arm64 system.
+linux_tarball "$build_root/aarch64" aarch64
+arm64_dpkg=$staging/arm64-dpkg
+cross_dpkg_admindir arm64 "$arm64_dpkg"
+linux_deb "$build_root/aarch64" arm64 --admindir="$arm64_dpkg" \
+    -l"$cross_sysroot/lib/aarch64-linux-gnu" -l"$cross_sysroot/usr/lib/aarch64-linux-gnu"
 
 # ---- Windows zip: one folder with a subfolder per DLL architecture.
 tree=$staging/zip/Brisolen
@@ -161,6 +191,8 @@ cp README.md LICENSE "$tree/"
 normalise_tree "$tree"
 python3 scripts/write-zip.py "$dist/$zip" "$tree" "$SOURCE_DATE_EPOCH"
 
-(cd "$dist" && sha256sum "$tarball" "$deb" "$zip" >SHA256SUMS)
+packages+=("$zip")
+
+(cd "$dist" && sha256sum "${packages[@]}" >SHA256SUMS)
 echo "Packages of Brisolen $version in $dist:"
-(cd "$dist" && ls -l "$tarball" "$deb" "$zip" SHA256SUMS)
+(cd "$dist" && ls -l "${packages[@]}" SHA256SUMS)

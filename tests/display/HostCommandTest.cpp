@@ -36,12 +36,15 @@ public:
         if (pid == 0) {
             dup2(output[1], STDOUT_FILENO);
             close(output[0]);
-            std::vector<char*> argv{const_cast<char*>(BRISOLEN_HOST_PATH)};
-            for (std::string& argument : arguments) {
-                argv.push_back(argument.data());
+            // In a cross build the host runs behind the emulator the tests run under.
+            std::vector<std::string> command{BRISOLEN_HOST_LAUNCHER BRISOLEN_HOST_PATH};
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argv;
+            for (std::string& word : command) {
+                argv.push_back(word.data());
             }
             argv.push_back(nullptr);
-            execv(BRISOLEN_HOST_PATH, argv.data());
+            execv(argv[0], argv.data());
             _exit(127);
         }
         close(output[1]);

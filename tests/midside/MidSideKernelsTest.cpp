@@ -324,14 +324,14 @@ TEST(MidSideFormula, ReferenceAndDispatchedKernelsGiveTheWorkedValues) {
     }
 }
 
-#if BRISOLEN_KERNELS_X86
+#if BRISOLEN_KERNELS_X86 || BRISOLEN_KERNELS_AARCH64
 TEST(MidSideFormula, TheFirstOperandsNaNWins) {
-#if BRISOLEN_UNDER_EMULATOR
+#if BRISOLEN_KERNELS_X86 && BRISOLEN_UNDER_EMULATOR
     GTEST_SKIP() << "qemu passes on another NaN than x86 processors do when both operands are "
                     "NaN (the 64-bit build fails this case under qemu-x86_64 too); real "
                     "processors run it";
 #endif
-    for (const FormulaCase& c : processing::x86NanCases) {
+    for (const FormulaCase& c : processing::nanOrderCases) {
         expectWorkedValues(c);
     }
 }
@@ -358,6 +358,10 @@ TEST(MidSideDispatch, AgreesWithTheProcessorFeatures) {
     } else {
         EXPECT_EQ(dispatched, "sse2");
     }
+}
+#elif BRISOLEN_KERNELS_AARCH64
+TEST(MidSideDispatch, RunsAdvancedSimdOn64BitArm) {
+    EXPECT_STREQ(midside::kernelInstructionSet(), "neon");
 }
 #endif
 

@@ -142,10 +142,10 @@ inline constexpr FormulaCase formulaCases[] = {
      fromBits(0x00000003), 0.0f, fromBits(0x00000003), 0.0f},
 };
 
-// Where two NaNs meet, an x86 processor returns the first operand, and the code keeps the order
-// written: L before R, the sum or difference before the gain, M before S, the previous output
-// before the mix.
-inline constexpr FormulaCase x86NanCases[] = {
+// Where two NaNs meet, x86 and 64-bit ARM processors return the first operand (on ARM because
+// every NaN is quiet once widened to double), and the code keeps the order written: L before R,
+// the sum or difference before the gain, M before S, the previous output before the mix.
+inline constexpr FormulaCase nanOrderCases[] = {
     {"both inputs NaN: the left one wins, quietened", fromBits(0x7FA00001), fromBits(0x7FC00002),
      0.0f, 0.0f, 1.0f, 1.0f, fromBits(0x7FE00001), fromBits(0x7FE00001), fromBits(0x7FE00001),
      fromBits(0x7FE00001)},

@@ -235,7 +235,7 @@ TEST_CASE(WorkedValuesOfTheFormula) {
     const int formulaCases =
         checkWorkedValues(processing::formulaCases, std::size(processing::formulaCases));
     const int nanCases =
-        checkWorkedValues(processing::x86NanCases, std::size(processing::x86NanCases));
+        checkWorkedValues(processing::nanOrderCases, std::size(processing::nanOrderCases));
     // Most cases use gains the parameters give; the rest force gains only the kernels take.
     CHECK(formulaCases >= 6);
     CHECK(nanCases >= 2);
