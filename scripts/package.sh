@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-scripts/install-deps.sh
+scripts/install-deps.sh build windows package
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {

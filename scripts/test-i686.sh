@@ -33,7 +33,7 @@ sysroot=${BRISOLEN_I686_SYSROOT:-$root/build/i686-sysroot}
 apt_state=$root/build/i686-apt
 export BRISOLEN_I686_SYSROOT=$sysroot
 
-scripts/install-deps.sh
+scripts/install-deps.sh build test i686
 
 staging=
 cleanup() {
