@@ -21,7 +21,7 @@ libxcb-xtest0-dev                           | --preset[ =]"?(dev|bench|asan|tsan
 xvfb fonts-dejavu-core locales              | ctest --preset[ =]"?(dev|asan|tsan)\b
 xvfb                                        | \bXvfb\b|x11_bench
 locales                                     | \bvalidate\b|\blocaledef\b
-g++                                         | (^|[^-[:alnum:]_])(g\+\+|gcc)\b
+g++                                         | (^|[^-[:alnum:]_])(g\+\+|gcc)([^-[:alnum:]_+]|$)
 binutils                                    | (^|[^-$[:alnum:]_])(readelf|objdump|nm|strip) -
 pkg-config                                  | \bpkg-config\b
 python3                                     | \bpython3\b

@@ -124,11 +124,13 @@ fi
 
 # The named packages that are not installed (yet).
 not_installed() {
-    local installed package
-    installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null |
-        awk '$2 == "ii" {print $1}') || true
+    local -A installed=()
+    local name status package
+    while read -r name status; do
+        [ "$status" != ii ] || installed[$name]=1
+    done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
     for package in "${packages[@]}"; do
-        grep -qxF "$package" <<<"$installed" || echo "$package"
+        [ -n "${installed[$package]:-}" ] || echo "$package"
     done
 }
 mapfile -t missing < <(not_installed)
