@@ -24,22 +24,6 @@ HostValue scaledMeterLevel(float level) {
 
 } // namespace
 
-bool opcodeUsesData(std::int32_t opcode) {
-    switch (opcode) {
-    case opcodes::renameProgram:
-    case opcodes::programName:
-    case opcodes::parameterUnit:
-    case opcodes::parameterText:
-    case opcodes::parameterTitle:
-    case opcodes::editorRect:
-    case opcodes::saveState:
-    case opcodes::loadState:
-        return true;
-    default:
-        return false;
-    }
-}
-
 EffectBase::EffectBase(HostCallback callback, std::int32_t programs, std::int32_t parameters)
     : hostCallback(callback), numberOfPrograms(programs), numberOfParameters(parameters) {
     std::memset(&record, 0, sizeof record);
@@ -75,11 +59,19 @@ void EffectBase::changeParameterAndNotify(std::int32_t index, float value) {
     callHost(requests::automate, index, 0, nullptr, value);
 }
 
+bool EffectBase::beginParameterEdit(std::int32_t index) {
+    return hostAnsweredYes(callHost(requests::beginEdit, index, 0, nullptr, 0.0f));
+}
+
+bool EffectBase::endParameterEdit(std::int32_t index) {
+    return hostAnsweredYes(callHost(requests::endEdit, index, 0, nullptr, 0.0f));
+}
+
 void EffectBase::processOverwrite(float**, float**, std::int32_t) {}
 
 HostValue EffectBase::handleOpcode(std::int32_t opcode, std::int32_t index, HostValue value,
                                    void* data, float opt) {
-    if (data == nullptr && opcodeUsesData(opcode)) {
+    if (data == nullptr && opcodes::usesData(opcode)) {
         return 0;
     }
     char* text = static_cast<char*>(data);

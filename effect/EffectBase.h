@@ -35,6 +35,13 @@ public:
     // [editor thread] a user edit: stores the value and reports it to the host.
     virtual void changeParameterAndNotify(std::int32_t index, float value);
 
+    // [editor thread] the user takes hold of parameter index and lets go of it again. Hosts
+    // record touch automation between the two, so every begin is followed by one end; the
+    // changes of the edit come in between. True when the host answered non-zero (hosts that do
+    // not know the requests answer 0).
+    virtual bool beginParameterEdit(std::int32_t index);
+    virtual bool endParameterEdit(std::int32_t index);
+
     // [audio thread] adds the processed block into the outputs.
     virtual void processAccumulate(float** inputs, float** outputs, std::int32_t frames) = 0;
 
@@ -127,6 +134,3 @@ protected:
 private:
     HostValue dispatchEditorOpcode(std::int32_t opcode, void* data);
 };
-
-// Opcodes whose data argument the effect reads or writes; with a null data they answer 0.
-bool opcodeUsesData(std::int32_t opcode);

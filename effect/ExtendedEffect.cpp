@@ -15,30 +15,6 @@ HostValue address(const void* pointer) {
     return reinterpret_cast<HostValue>(pointer);
 }
 
-bool extendedOpcodeUsesData(std::int32_t opcode) {
-    switch (opcode) {
-    case opcodes::receiveEvents:
-    case opcodes::parameterFromText:
-    case opcodes::programNameAt:
-    case opcodes::inputPin:
-    case opcodes::outputPin:
-    case opcodes::offlineNotify:
-    case opcodes::offlinePrepare:
-    case opcodes::offlineRun:
-    case opcodes::variableBlock:
-    case opcodes::speakerLayout:
-    case opcodes::effectName:
-    case opcodes::errorText:
-    case opcodes::vendorName:
-    case opcodes::productName:
-    case opcodes::capability:
-    case opcodes::parameterProperties:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 ExtendedEffect::ExtendedEffect(HostCallback callback, std::int32_t programs,
@@ -52,7 +28,7 @@ HostValue ExtendedEffect::handleOpcode(std::int32_t opcode, std::int32_t index, 
     if (opcode < opcodes::firstExtended || opcode > opcodes::last) {
         return EffectBase::handleOpcode(opcode, index, value, data, opt);
     }
-    if (data == nullptr && extendedOpcodeUsesData(opcode)) {
+    if (data == nullptr && opcodes::usesData(opcode)) {
         return 0;
     }
     return dispatchExtended(opcode, index, value, data, opt);
@@ -94,55 +70,20 @@ HostValue ExtendedEffect::dispatchExtended(std::int32_t opcode, std::int32_t ind
     case opcodes::destinationBuffer:
         return address(destinationBuffer());
     case opcodes::offlineNotify:
+        if (const auto count = int32Argument(value)) {
+            return truth(offlineNotification(data, *count, index != 0));
+        }
+        return 0;
     case opcodes::offlinePrepare:
+        if (const auto count = int32Argument(value)) {
+            return truth(prepareOffline(data, *count));
+        }
+        return 0;
     case opcodes::offlineRun:
-        return dispatchOffline(opcode, index, value, data);
-    case opcodes::variableBlock:
-    case opcodes::speakerLayout:
-    case opcodes::blockSizeAndRate:
-    case opcodes::bypass:
-        return dispatchProcessingSetup(opcode, value, data, opt);
-    case opcodes::effectName:
-    case opcodes::errorText:
-    case opcodes::vendorName:
-    case opcodes::productName:
-    case opcodes::vendorVersion:
-    case opcodes::vendorRequest:
-    case opcodes::capability:
-    case opcodes::tailLength:
-    case opcodes::idle:
-    case opcodes::icon:
-    case opcodes::moveView:
-    case opcodes::parameterProperties:
-    case opcodes::needsKeys:
-    case opcodes::interfaceVersion:
-        return dispatchInformationAndView(opcode, index, value, data, opt);
-    default:
+        if (const auto count = int32Argument(value)) {
+            return truth(runOffline(data, *count));
+        }
         return 0;
-    }
-}
-
-HostValue ExtendedEffect::dispatchOffline(std::int32_t opcode, std::int32_t index, HostValue value,
-                                          void* data) {
-    const auto count = int32Argument(value);
-    if (!count) {
-        return 0;
-    }
-    switch (opcode) {
-    case opcodes::offlineNotify:
-        return truth(offlineNotification(data, *count, index != 0));
-    case opcodes::offlinePrepare:
-        return truth(prepareOffline(data, *count));
-    case opcodes::offlineRun:
-        return truth(runOffline(data, *count));
-    default:
-        return 0;
-    }
-}
-
-HostValue ExtendedEffect::dispatchProcessingSetup(std::int32_t opcode, HostValue value, void* data,
-                                                  float opt) {
-    switch (opcode) {
     case opcodes::variableBlock:
         return truth(processVariableBlock(data));
     case opcodes::speakerLayout:
@@ -155,15 +96,6 @@ HostValue ExtendedEffect::dispatchProcessingSetup(std::int32_t opcode, HostValue
         return 0;
     case opcodes::bypass:
         return truth(changeBypass(value != 0));
-    default:
-        return 0;
-    }
-}
-
-HostValue ExtendedEffect::dispatchInformationAndView(std::int32_t opcode, std::int32_t index,
-                                                     HostValue value, void* data, float opt) {
-    char* text = static_cast<char*>(data);
-    switch (opcode) {
     case opcodes::effectName:
         return truth(copyEffectName(text));
     case opcodes::errorText:

@@ -92,7 +92,8 @@ public:
     virtual bool requestHostVendor(char* text);
     virtual bool requestHostProduct(char* text);
     virtual std::int32_t requestHostVendorVersion();
-    virtual HostValue requestHostSpecific(std::int32_t a, HostValue b, void* data, float f);
+    virtual HostValue requestHostSpecific(std::int32_t index, HostValue value, void* data,
+                                          float opt);
     virtual std::int32_t askHostCapability(char* text);
 
     // Set-up of the record, called by the effect's constructor.
@@ -118,7 +119,8 @@ public:
     virtual bool copyVendorName(char* text);
     virtual bool copyProductName(char* text);
     virtual std::int32_t vendorVersionNumber();
-    virtual HostValue handleVendorRequest(std::int32_t a, HostValue b, void* data, float f);
+    virtual HostValue handleVendorRequest(std::int32_t index, HostValue value, void* data,
+                                          float opt);
     virtual std::int32_t answerCapability(char* text);
     virtual void* iconHandle();
     virtual bool moveView(std::int32_t x, std::int32_t y);
@@ -131,11 +133,4 @@ public:
 private:
     HostValue dispatchExtended(std::int32_t opcode, std::int32_t index, HostValue value, void* data,
                                float opt);
-    HostValue dispatchOffline(std::int32_t opcode, std::int32_t index, HostValue value, void* data);
-    // Opcodes 41 to 44: variable blocks, speaker layouts, block size with rate, and bypass.
-    HostValue dispatchProcessingSetup(std::int32_t opcode, HostValue value, void* data, float opt);
-    // Opcodes 45 to 58: names, vendor and capability answers, tail, idle, icon, view position,
-    // parameter properties, keyboard and interface version.
-    HostValue dispatchInformationAndView(std::int32_t opcode, std::int32_t index, HostValue value,
-                                         void* data, float opt);
 };

@@ -18,7 +18,7 @@ struct HostRecord;
 // Integer argument and answer that travel at pointer size on 64-bit targets.
 using HostValue = std::intptr_t;
 
-using HostCallback = HostValue(BRISOLEN_CALL*)(HostRecord* record, std::int32_t opcode,
+using HostCallback = HostValue(BRISOLEN_CALL*)(HostRecord* record, std::int32_t request,
                                                std::int32_t index, HostValue value, void* data,
                                                float opt);
 using OpcodeEntry = HostValue(BRISOLEN_CALL*)(HostRecord* record, std::int32_t opcode,

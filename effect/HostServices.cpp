@@ -128,8 +128,9 @@ std::int32_t ExtendedEffect::requestHostVendorVersion() {
     return hostAnswer(callHost(requests::hostVendorVersion, 0, 0, nullptr, 0.0f));
 }
 
-HostValue ExtendedEffect::requestHostSpecific(std::int32_t a, HostValue b, void* data, float f) {
-    return callHost(requests::hostSpecific, a, b, data, f);
+HostValue ExtendedEffect::requestHostSpecific(std::int32_t index, HostValue value, void* data,
+                                              float opt) {
+    return callHost(requests::hostSpecific, index, value, data, opt);
 }
 
 std::int32_t ExtendedEffect::askHostCapability(char* text) {

@@ -6,7 +6,7 @@
 //   opcodes 0 to 24   EffectBase::handleOpcode (the core dispatcher)
 //   opcodes 25 to 58  ExtendedEffect::handleOpcode, which passes every other number to the core
 //   requests 0 to 4   sent by EffectBase; requests 6 to 42 sent by ExtendedEffect
-//   (HostServices.cpp)
+//   (HostServices.cpp); requests 43 and 44, around a user's edit, sent by EffectBase
 #pragma once
 
 #include <cstdint>
@@ -81,9 +81,42 @@ enum HostOpcode : std::int32_t {
     editorKeyUp = 60,
 };
 
-constexpr std::int32_t lastCore = loadState;
 constexpr std::int32_t firstExtended = receiveEvents;
 constexpr std::int32_t last = interfaceVersion;
+
+// Opcodes whose data argument the effect reads or writes: with a null data they answer 0 before
+// any handler runs, so no handler has to check the pointer again.
+constexpr bool usesData(std::int32_t opcode) {
+    switch (opcode) {
+    case renameProgram:
+    case programName:
+    case parameterUnit:
+    case parameterText:
+    case parameterTitle:
+    case editorRect:
+    case saveState:
+    case loadState:
+    case receiveEvents:
+    case parameterFromText:
+    case programNameAt:
+    case inputPin:
+    case outputPin:
+    case offlineNotify:
+    case offlinePrepare:
+    case offlineRun:
+    case variableBlock:
+    case speakerLayout:
+    case effectName:
+    case errorText:
+    case vendorName:
+    case productName:
+    case capability:
+    case parameterProperties:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace opcodes
 
@@ -134,6 +167,8 @@ enum HostRequest : std::int32_t {
     closeWindow = 40,           // close the host window at data
     directory = 41,             // the effect's directory
     displayRefresh = 42,        // the effect's display changed; the host should redraw it
+    beginEdit = 43,             // the user takes hold of parameter index (hosts record touch)
+    endEdit = 44,               // the user lets go of parameter index
 };
 
 } // namespace requests

@@ -16,10 +16,7 @@ EditorFrame::EditorFrame(const Rect& bounds, void* systemWindow, GuiEditor* edit
 }
 
 EditorFrame::~EditorFrame() {
-    if (focusWidget != nullptr) {
-        focusWidget->focusLost();
-        focusWidget = nullptr;
-    }
+    endFocus();
     for (std::int32_t i = 0; i < widgetCount; ++i) {
         delete widgets[i];
     }
@@ -28,16 +25,60 @@ EditorFrame::~EditorFrame() {
     if (background != nullptr) {
         background->release();
     }
-    if (window != nullptr) {
-        // Messages sent while the window goes must no longer reach this frame.
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        DestroyWindow(window);
-        unregisterFrameWindowClass();
-    }
+    destroyFrameWindow();
     if (usesHostWindow) {
         closeHostWindow();
     }
     delete[] hostWindowRequest;
+}
+
+void EditorFrame::discard(EditorFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    if (frame->pressesRunning == 0) {
+        delete frame;
+        return;
+    }
+    frame->discarded = true;
+    frame->endFocus();
+    frame->destroyFrameWindow();
+    if (frame->usesHostWindow) {
+        frame->closeHostWindow();
+    }
+    frame->open = false;
+}
+
+void EditorFrame::endFocus() {
+    if (focusWidget != nullptr) {
+        Widget* losing = focusWidget;
+        focusWidget = nullptr;
+        losing->focusLost();
+    }
+}
+
+void EditorFrame::destroyFrameWindow() {
+    if (window == nullptr) {
+        return;
+    }
+    // Messages sent while the window goes must no longer reach this frame.
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    HWND going = window;
+    window = nullptr;
+    DestroyWindow(going);
+    unregisterFrameWindowClass();
+}
+
+void EditorFrame::controlEditBegins(ValueControl* control) {
+    if (editor != nullptr) {
+        editor->beginControlEdit(control);
+    }
+}
+
+void EditorFrame::controlEditEnds(ValueControl* control) {
+    if (editor != nullptr) {
+        editor->endControlEdit(control);
+    }
 }
 
 void EditorFrame::draw(Canvas* canvas) {

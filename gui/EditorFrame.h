@@ -20,6 +20,13 @@ public:
     EditorFrame(const Rect& bounds, const char* title, GuiEditor* editor, int style);
     ~EditorFrame() override;
 
+    // Ends a frame the way editors close theirs. Outside a press it deletes the frame. During a
+    // press (a control following the mouse, whose edits reach the host, may have the host close
+    // the editor) it ends the focus, destroys the window and closes the host window at once,
+    // and deletes the frame with its widgets when the press is over, so that the control's loop
+    // ends and its hold is let go on a live control.
+    static void discard(EditorFrame* frame);
+
     void draw(Canvas* canvas) override;
     void mouseDown(Canvas* canvas, Point& where) override;
     void update(Canvas* canvas) override;
@@ -33,6 +40,9 @@ public:
     Widget* getModalWidget() const { return modalWidget; }
     void setFocusWidget(Widget* widget) { focusWidget = widget; }
     Widget* getFocusWidget() const { return focusWidget; }
+    // A control tells the editor that the user takes hold of it and that they let go.
+    void controlEditBegins(ValueControl* control);
+    void controlEditEnds(ValueControl* control);
     void setBackground(ResourceBitmap* bitmap);
     ResourceBitmap* getBackground() const { return background; }
     HWND getWindow() const { return window; }
@@ -79,6 +89,8 @@ private:
     void paintMessage();
     void pressMessage(LPARAM lParam);
     void destroyMessage();
+    void endFocus();
+    void destroyFrameWindow();
 
     GuiEditor* editor;
     void* systemWindow;
@@ -92,6 +104,10 @@ private:
     Widget* focusWidget = nullptr;
     bool firstPaintPending = true;
     bool open = true;
+    // Presses being handled (a handler may run a nested message loop), and whether the frame was
+    // discarded meanwhile and deletes itself once the last of them is over.
+    std::int32_t pressesRunning = 0;
+    bool discarded = false;
     HWND window = nullptr;
     bool usesHostWindow = false;
     unsigned char* hostWindowRequest = nullptr;

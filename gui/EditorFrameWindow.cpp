@@ -108,14 +108,20 @@ void EditorFrame::paintMessage() {
 }
 
 void EditorFrame::pressMessage(LPARAM lParam) {
-    WindowCanvas canvas(this, window);
-    if (canvas.get() == nullptr) {
-        return;
+    ++pressesRunning;
+    {
+        WindowCanvas canvas(this, window);
+        if (canvas.get() != nullptr) {
+            const auto bits = static_cast<std::uint32_t>(lParam);
+            Point where(static_cast<std::int32_t>(bits & 0xFFFF),
+                        static_cast<std::int32_t>((bits >> 16) & 0xFFFF));
+            mouseDown(canvas.get(), where);
+        }
     }
-    const auto bits = static_cast<std::uint32_t>(lParam);
-    Point where(static_cast<std::int32_t>(bits & 0xFFFF),
-                static_cast<std::int32_t>((bits >> 16) & 0xFFFF));
-    mouseDown(canvas.get(), where);
+    // Discarded while the press ran: the window is gone already, the rest goes now.
+    if (--pressesRunning == 0 && discarded) {
+        delete this;
+    }
 }
 
 void EditorFrame::destroyMessage() {

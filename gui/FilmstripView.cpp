@@ -60,6 +60,7 @@ void FilmstripButton::mouseDown(Canvas* canvas, Point& where) {
         return;
     }
     // Unlike the momentary button, the state the press ended in stays.
+    EditHold hold(*this);
     trackFlip(canvas, where, value);
 }
 
@@ -107,6 +108,8 @@ void FrameAnimation::mouseDown(Canvas* canvas, Point&) {
     if (!mouseActive) {
         return;
     }
+    // Stopping reports nothing, but it is a press on the control all the same.
+    EditHold hold(*this);
     value = 0.0f;
     if (!running) {
         startAnimation();

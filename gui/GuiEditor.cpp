@@ -53,10 +53,20 @@ void GuiEditor::redrawAll(void*) {
     }
 }
 
+void GuiEditor::beginControlEdit(ValueControl*) {}
+
+void GuiEditor::endControlEdit(ValueControl*) {}
+
+void GuiEditor::closeFrame() {
+    EditorFrame::discard(frame);
+    frame = nullptr;
+}
+
 void GuiEditor::pacedIdle() {
     const std::uint32_t now = getTicks();
-    // Unsigned comparison as the tick count has it, wrap-around included.
-    if (now < lastIdleTicks + idlePeriodMs) {
+    // The time elapsed since the last run, in unsigned 32-bit arithmetic, stays right when the
+    // tick count wraps (after 49.7 days) between the two.
+    if (now - lastIdleTicks < idlePeriodMs) {
         return;
     }
     lastIdleTicks = now;

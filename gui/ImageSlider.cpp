@@ -116,6 +116,7 @@ void ImageSlider::mouseDown(Canvas* canvas, Point& where) {
     if (!isDragState(state) || !where.liesIn(handleHitRectangle())) {
         return;
     }
+    EditHold hold(*this);
     trackDrag(canvas, where, state);
 }
 
@@ -149,7 +150,7 @@ void ImageSlider::trackDrag(Canvas* canvas, Point& where, int state) {
             anchorValue = value;
             anchorState = current;
         }
-    } while (isDragState(current));
+    } while (isDragState(current) && !frameClosed());
 }
 
 VerticalImageSlider::VerticalImageSlider(const Rect& size, ValueListener* listener, int tag,

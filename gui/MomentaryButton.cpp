@@ -30,6 +30,7 @@ void MomentaryButton::mouseDown(Canvas* canvas, Point& where) {
     if (!mouseActive) {
         return;
     }
+    EditHold hold(*this);
     trackFlip(canvas, where, value);
     value = 0.0f;
     notify(canvas);

@@ -89,10 +89,13 @@ int PopupMenuControl::takeChosenEntry(HWND window, BOOL tracked) {
     return chosen;
 }
 
+// The user holds the control from the menu's opening until an item is chosen and reported, or the
+// menu is dismissed.
 void PopupMenuControl::focusGained() {
     if (frame == nullptr) {
         return;
     }
+    EditHold hold(*this);
     HWND window = frame->getWindow();
     RECT origin{};
     GetWindowRect(window, &origin);
@@ -100,9 +103,12 @@ void PopupMenuControl::focusGained() {
     if (buildMenu()) {
         const int x = origin.left + bounds.left;
         const int y = origin.top + ((style & styleMenuAtTop) != 0 ? bounds.top : bounds.bottom);
-        const BOOL tracked = TrackPopupMenu(menu, 0, x, y, 0, window, nullptr);
+        HMENU shown = menu;
+        const BOOL tracked = TrackPopupMenu(shown, 0, x, y, 0, window, nullptr);
         chosen = takeChosenEntry(window, tracked);
-        DestroyMenu(menu);
+        // The frame forgets the menu when it ends the focus during the menu's loop (the editor
+        // closed meanwhile); it is destroyed all the same.
+        DestroyMenu(shown);
         menu = nullptr;
     }
     frame->setFocusWidget(nullptr);

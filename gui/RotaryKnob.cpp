@@ -112,12 +112,13 @@ void RotaryKnob::mouseDown(Canvas* canvas, Point& where) {
     if (resetOnGesture(canvas)) {
         return;
     }
+    EditHold hold(*this);
     do {
         where.h -= bounds.left - inset;
         where.v -= bounds.top - inset;
         value = valueForPoint(where);
         trackingStep(canvas, where);
-    } while (canvas->pollButtons() != 0);
+    } while (keepsTracking(canvas));
 }
 
 FilmstripKnob::FilmstripKnob(const Rect& size, ValueListener* listener, int tag, int imageCount,

@@ -61,11 +61,12 @@ void StripSwitch::mouseDown(Canvas* canvas, Point& where) {
     if (resetOnGesture(canvas)) {
         return;
     }
+    EditHold hold(*this);
     do {
         value =
             valueAtOffset(axis == Axis::vertical ? where.v - bounds.top : where.h - bounds.left);
         trackingStep(canvas, where);
-    } while (canvas->pollButtons() != 0);
+    } while (keepsTracking(canvas));
 }
 
 VerticalStripSwitch::VerticalStripSwitch(const Rect& size, ValueListener* listener, int tag,
@@ -122,12 +123,13 @@ void TiltSwitch::mouseDown(Canvas* canvas, Point& where) {
     if (!mouseActive) {
         return;
     }
+    EditHold hold(*this);
     const float saved = value;
     if (canvas->pollButtons() != 0) {
         do {
             value = valueAt(where, saved);
             trackingStep(canvas, where);
-        } while (canvas->pollButtons() != 0);
+        } while (keepsTracking(canvas));
     } else {
         value = valueAt(where, value);
         notify(canvas);

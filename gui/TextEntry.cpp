@@ -92,6 +92,8 @@ void TextEntry::focusGained() {
     if (editWindow == nullptr) {
         return;
     }
+    // The user holds the entry from here until the edit closes and its text is stored.
+    beginEdit();
     editFont = createEditFont();
     SetWindowLongPtrA(editWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SendMessageA(editWindow, WM_SETFONT, reinterpret_cast<WPARAM>(editFont), TRUE);
@@ -122,6 +124,11 @@ void TextEntry::focusLost() {
     if (editWindow == nullptr) {
         return;
     }
+    storeEdit();
+    endEdit();
+}
+
+void TextEntry::storeEdit() {
     char previous[textCapacity];
     std::memcpy(previous, text, sizeof previous);
     // Detached before it is destroyed: destroying the focused edit sends it one more focus loss,

@@ -32,6 +32,8 @@ private:
     static LRESULT CALLBACK editWindowProcedure(HWND window, UINT message, WPARAM wParam,
                                                 LPARAM lParam);
     HFONT createEditFont() const;
+    // Closes the edit: reads and stores its text, reports a change and redraws.
+    void storeEdit();
 
     HWND editWindow = nullptr;
     HFONT editFont = nullptr;

@@ -28,6 +28,7 @@ void ToggleButton::mouseDown(Canvas* canvas, Point&) {
         return;
     }
     // A value that truncates to 0 counts as off here: 0.5 turns on, although it draws as on.
+    EditHold hold(*this);
     const bool truncatesToZero = std::fabs(value) < 1.0f || std::isnan(value);
     value = truncatesToZero ? 1.0f : 0.0f;
     draw(canvas);

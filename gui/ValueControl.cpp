@@ -24,6 +24,31 @@ void ValueControl::idleWhileTracking() {
     }
 }
 
+void ValueControl::beginEdit() {
+    if (listener == nullptr || frame == nullptr || heldBy != nullptr) {
+        return;
+    }
+    heldBy = frame;
+    heldBy->controlEditBegins(this);
+}
+
+void ValueControl::endEdit() {
+    if (heldBy == nullptr) {
+        return;
+    }
+    EditorFrame* told = heldBy;
+    heldBy = nullptr;
+    told->controlEditEnds(this);
+}
+
+bool ValueControl::frameClosed() const {
+    return frame != nullptr && !frame->isOpen();
+}
+
+bool ValueControl::keepsTracking(Canvas* canvas) {
+    return canvas->pollButtons() != 0 && !frameClosed();
+}
+
 void ValueControl::notifyIfChanged(Canvas* canvas) {
     if (value != drawnValue) {
         notify(canvas);
@@ -45,13 +70,15 @@ void ValueControl::trackFlip(Canvas* canvas, Point& where, float saved) {
     do {
         value = where.liesIn(bounds) ? tracking::flipped(saved) : saved;
         trackingStep(canvas, where);
-    } while (canvas->pollButtons() != 0);
+    } while (keepsTracking(canvas));
 }
 
 bool ValueControl::resetOnGesture(Canvas* canvas) {
     if (canvas->pollButtons() != (buttonLeft | keyAlt)) {
         return false;
     }
+    // A reset to the value already shown reports no change, but the user still touched it.
+    EditHold hold(*this);
     value = getResetValue();
     notifyIfChanged(canvas);
     return true;

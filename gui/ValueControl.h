@@ -4,6 +4,7 @@
 
 #include "gui/Widget.h"
 
+class EditorFrame;
 class ValueControl;
 
 class ValueListener {
@@ -43,6 +44,31 @@ public:
     int tag;
 
 protected:
+    // The user takes hold of the control and lets go of it: the frame tells its editor, which
+    // tells its host, so that the host records the edit as one touch. Only controls with a
+    // listener report; a begin while held and an end while not held do nothing, so the two
+    // always pair. The end goes to the frame that heard the begin.
+    void beginEdit();
+    void endEdit();
+
+    // The user's hold for one gesture, from the press until the gesture ends, whichever way.
+    class EditHold {
+    public:
+        explicit EditHold(ValueControl& control) : control(control) { control.beginEdit(); }
+        ~EditHold() { control.endEdit(); }
+        EditHold(const EditHold&) = delete;
+        EditHold& operator=(const EditHold&) = delete;
+
+    private:
+        ValueControl& control;
+    };
+
+    // True once the frame was closed under the control (its window destroyed, or the editor
+    // closed while the control followed the mouse): the tracking loops end there.
+    bool frameClosed() const;
+    // Whether a loop that runs while any button or modifier is held goes on.
+    bool keepsTracking(Canvas* canvas);
+
     // The listener hears of an edit only when the value differs from what is on screen.
     void notifyIfChanged(Canvas* canvas);
     // The listener hears of the value whatever is on screen.
@@ -63,4 +89,7 @@ protected:
     float value = 0.0f;
     float minimum = 0.0f;
     float maximum = 1.0f;
+
+private:
+    EditorFrame* heldBy = nullptr;
 };

@@ -2,7 +2,9 @@
 // window, lets it draw and idle, and saves what it shows. Only a library that carries the layer
 // can draw into such a window; any other one is refused before its editor sees a handle. With
 // --show or --x11 the editor opens in a real window on the X server instead, as Linux hosts give
-// it, which any library of the interface can draw into.
+// it, which any library of the interface can draw into, whatever it draws with: the window's id
+// goes to editor-open, the editor makes (or reparents) its own window inside it, and editor idle
+// comes at a steady rate so that an editor painting on expose or from idle gets its turn.
 #include "effect/EditorBase.h"
 #include "host/Commands.h"
 #include "host/ExitGuard.h"
@@ -15,6 +17,7 @@
 #include "host/X11HostWindow.h"
 #include "platform/driver/LayerDriver.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -125,39 +128,84 @@ void printAutomation(std::int32_t index, float value) {
     std::fflush(stdout);
 }
 
-// The editor in a window of the X server, closed on every path out.
+// The size a plug-in asked its editor's window to take (request 15), applied at the next idle.
+std::atomic<int> wantedWidth{0};
+std::atomic<int> wantedHeight{0};
+
+void noteWantedSize(int width, int height) {
+    if (width > 0 && height > 0 && width <= maxEditorSide && height <= maxEditorSide) {
+        wantedHeight = height;
+        wantedWidth = width;
+    }
+}
+
+// The editor in a window of the X server, closed on every path out. An editor that tells its
+// size only once open gets a provisional window, which then takes its size.
 class OpenX11Editor {
 public:
-    OpenX11Editor(PluginInstance& plugin, X11HostWindow& window) : plugin(plugin) {
-        if (plugin.send(opcodes::editorOpen, 0, 0, window.parentArgument()) == 0) {
-            throw HostError("the plug-in's editor cannot be shown on this X server");
+    OpenX11Editor(PluginInstance& plugin, X11HostWindow& window, EditorSize initial, bool sized)
+        : plugin(plugin), window(window), current(initial) {
+        wantedWidth = 0;
+        RequestHandler::setWindowSizeListener(noteWantedSize);
+        // Hosts do not rely on the answer: some editors answer 0 and open all the same.
+        plugin.send(opcodes::editorOpen, 0, 0, window.parentArgument());
+        if (!sized) {
+            const std::optional<EditorSize> size = editorSize(plugin);
+            if (!size) {
+                plugin.send(opcodes::editorClose);
+                RequestHandler::setWindowSizeListener(nullptr);
+                throw HostError("the plug-in gave no usable editor rectangle, not even once its "
+                                "editor was open");
+            }
+            resize(*size);
         }
     }
     OpenX11Editor(const OpenX11Editor&) = delete;
     OpenX11Editor& operator=(const OpenX11Editor&) = delete;
-    ~OpenX11Editor() { plugin.send(opcodes::editorClose); }
+    ~OpenX11Editor() {
+        plugin.send(opcodes::editorClose);
+        RequestHandler::setWindowSizeListener(nullptr);
+    }
+
+    // One editor idle, then the window's events and any size the editor asked for.
+    bool idle() {
+        plugin.send(opcodes::editorIdle);
+        if (const int width = wantedWidth.exchange(0)) {
+            resize({width, wantedHeight.load()});
+        }
+        return window.stillOpen();
+    }
+
+    EditorSize size() const { return current; }
 
 private:
+    void resize(EditorSize size) {
+        current = size;
+        window.resize(size.width, size.height);
+    }
+
     PluginInstance& plugin;
+    X11HostWindow& window;
+    EditorSize current;
 };
 
-void showEditor(PluginInstance& plugin, const EditorOptions& options, int width, int height,
-                std::ostream& out) {
-    X11HostWindow window("Brisolen editor: " + options.plugin, width, height);
+void showEditor(PluginInstance& plugin, const EditorOptions& options,
+                std::optional<EditorSize> size, std::ostream& out) {
+    const EditorSize initial = size.value_or(EditorSize{provisionalWidth, provisionalHeight});
+    X11HostWindow window("Brisolen editor: " + options.plugin, initial.width, initial.height);
     RequestHandler::setAutomationListener(printAutomation);
     interrupted = 0;
     const auto previousInterrupt = std::signal(SIGINT, onInterrupt);
     const auto previousTerminate = std::signal(SIGTERM, onInterrupt);
     {
-        OpenX11Editor editor(plugin, window);
+        OpenX11Editor editor(plugin, window, initial, size.has_value());
         for (const ParameterSetting& setting : options.parameters) {
             plugin.changeParameter(setting.index, setting.value);
         }
-        out << "editor " << width << "x" << height
+        out << "editor " << editor.size().width << "x" << editor.size().height
             << " shown; close its window or press Ctrl+C to end" << std::endl;
         auto next = std::chrono::steady_clock::now();
-        while (!interrupted && window.stillOpen()) {
-            plugin.send(opcodes::editorIdle);
+        while (!interrupted && editor.idle()) {
             next += showIdlePeriod;
             std::this_thread::sleep_until(next);
         }
@@ -168,28 +216,36 @@ void showEditor(PluginInstance& plugin, const EditorOptions& options, int width,
     out << "editor closed" << std::endl;
 }
 
+// Between idle calls while the picture is taken.
+constexpr auto captureIdlePeriod = std::chrono::milliseconds(10);
+
 layerdriver::Image pictureFromServer(PluginInstance& plugin, const EditorOptions& options,
-                                     int width, int height) {
+                                     std::optional<EditorSize> size, EditorSize& shown) {
     std::optional<VirtualServer> server;
     if (std::getenv("DISPLAY") == nullptr) {
         server.emplace();
         setenv("DISPLAY", server->display().c_str(), 1);
     }
-    X11HostWindow window("Brisolen editor", width, height);
+    const EditorSize initial = size.value_or(EditorSize{provisionalWidth, provisionalHeight});
+    X11HostWindow window("Brisolen editor", initial.width, initial.height);
     layerdriver::Image picture;
     {
-        OpenX11Editor editor(plugin, window);
+        OpenX11Editor editor(plugin, window, initial, size.has_value());
         for (const ParameterSetting& setting : options.parameters) {
             plugin.changeParameter(setting.index, setting.value);
         }
+        // At a steady rate, as hosts idle an editor: one that paints on expose or from idle gets
+        // the server's events and its turn to draw.
         for (std::int32_t call = 0; call < options.idleCalls; ++call) {
-            plugin.send(opcodes::editorIdle);
+            editor.idle();
+            std::this_thread::sleep_for(captureIdlePeriod);
         }
         std::this_thread::sleep_for(serverSettleTime);
-        plugin.send(opcodes::editorIdle);
+        editor.idle();
         std::this_thread::sleep_for(serverSettleTime);
         window.sync();
         picture = window.capture();
+        shown = editor.size();
     }
     if (server) {
         unsetenv("DISPLAY");
@@ -204,22 +260,20 @@ void showOnServer(PluginInstance& plugin, const EditorOptions& options, std::ost
         throw HostError(options.plugin + " has no editor");
     }
     const exitguard::Phase phase("showing its editor");
+    // An editor may tell its size only once open, as hosts accept.
     const std::optional<EditorSize> size = editorSize(plugin);
-    if (!size) {
-        throw HostError(options.plugin + " gave no usable editor rectangle");
-    }
     if (options.show) {
-        showEditor(plugin, options, size->width, size->height, out);
+        showEditor(plugin, options, size, out);
         return;
     }
     OutputFile output(options.output);
-    const layerdriver::Image picture =
-        pictureFromServer(plugin, options, size->width, size->height);
+    EditorSize shown;
+    const layerdriver::Image picture = pictureFromServer(plugin, options, size, shown);
     if (!layerdriver::writePng(picture, output.temporary())) {
         throw HostError("could not write " + options.output);
     }
     output.commit();
-    out << "editor " << size->width << "x" << size->height << " on the X server after "
+    out << "editor " << shown.width << "x" << shown.height << " on the X server after "
         << options.idleCalls << " idle call(s): " << options.output << '\n';
 }
 

@@ -1,7 +1,9 @@
 #include "host/Commands.h"
 #include "host/ExitGuard.h"
+#include "host/HostError.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/PluginProcessor.h"
 
 #include <algorithm>
 #include <array>
@@ -74,7 +76,8 @@ void printField(std::ostream& out, const char* name, const std::string& value) {
     out << label << value << '\n';
 }
 
-void printRecord(std::ostream& out, const PluginLibrary& library, const HostRecord& record) {
+void printRecord(std::ostream& out, const PluginLibrary& library, const HostRecord& record,
+                 std::int32_t latencyBeforeProcessing) {
     printField(out, "library", library.path());
     printField(out, "entry", library.entryName());
     printField(out, "signature", hex(record.signature));
@@ -85,7 +88,12 @@ void printRecord(std::ostream& out, const PluginLibrary& library, const HostReco
     printField(out, "inputs", std::to_string(record.inputCount));
     printField(out, "outputs", std::to_string(record.outputCount));
     printField(out, "flags", flagList(record.capabilityFlags));
-    printField(out, "latency", std::to_string(record.latency) + " frames");
+    printField(out, "latency",
+               std::to_string(record.latency) + " frames" +
+                   (record.latency != latencyBeforeProcessing
+                        ? " (" + std::to_string(latencyBeforeProcessing) +
+                              " before the first processing call)"
+                        : std::string()));
     char ratio[32];
     std::snprintf(ratio, sizeof ratio, "%g", static_cast<double>(record.inOutRatio));
     printField(out, "in/out ratio", ratio);
@@ -143,13 +151,30 @@ void printPrograms(std::ostream& out, PluginInstance& plugin) {
     }
 }
 
+// Some plug-ins settle their latency only once they process: one silent block, as a host
+// processes before it reads the latency, lets them report it.
+void primeWithSilence(PluginInstance& plugin) {
+    constexpr std::int32_t primingFrames = 512;
+    try {
+        plugin.requireProcessing();
+        plugin.startAudio(44100.0, primingFrames);
+        PluginProcessor processor(plugin, chooseEntry(plugin, false), primingFrames);
+        processor.processChannels(primingFrames);
+    } catch (const HostError&) {
+        // No processing entry or pins beyond a host's: the record says all there is to say.
+    }
+    plugin.stopAudio();
+}
+
 } // namespace
 
 void runInfo(const InfoOptions& options, std::ostream& out) {
     const PluginLibrary library(options.plugin);
     PluginInstance plugin(library);
     const exitguard::Phase phase("describing itself");
-    printRecord(out, library, plugin.record());
+    const std::int32_t latencyBeforeProcessing = plugin.record().latency;
+    primeWithSilence(plugin);
+    printRecord(out, library, plugin.record(), latencyBeforeProcessing);
     printIdentity(out, plugin);
     printParameters(out, plugin);
     printPrograms(out, plugin);

@@ -1,5 +1,6 @@
 #include "host/PluginInstance.h"
 
+#include "host/CallTracker.h"
 #include "host/ExitGuard.h"
 #include "host/HostError.h"
 #include "host/PluginLibrary.h"
@@ -22,6 +23,7 @@ HostRecord* createRecord(const PluginLibrary& library) {
     HostRecord* record = nullptr;
     {
         const exitguard::InsidePlugin inside;
+        const calltracker::Call call(calltracker::CallKind::mainEntry);
         record = library.mainEntry()(&RequestHandler::answerRequest);
     }
     if (record == nullptr) {
@@ -51,12 +53,14 @@ PluginInstance::~PluginInstance() {
     const exitguard::Phase phase("closing");
     stopAudio();
     const exitguard::InsidePlugin inside;
+    const calltracker::Call call(calltracker::CallKind::opcode, opcodes::close);
     hostRecord->opcodeEntry(hostRecord, opcodes::close, 0, 0, nullptr, 0.0f);
 }
 
 HostValue PluginInstance::send(std::int32_t opcode, std::int32_t index, HostValue value, void* data,
                                float opt) {
     const exitguard::InsidePlugin inside;
+    const calltracker::Call call(calltracker::CallKind::opcode, opcode);
     return hostRecord->opcodeEntry(hostRecord, opcode, index, value, data, opt);
 }
 
@@ -99,21 +103,25 @@ std::int32_t PluginInstance::programCount() const {
 
 void PluginInstance::changeParameter(std::int32_t index, float value) {
     const exitguard::InsidePlugin inside;
+    const calltracker::Call call(calltracker::CallKind::changeParameter, index);
     hostRecord->changeParameterEntry(hostRecord, index, value);
 }
 
 float PluginInstance::parameterValue(std::int32_t index) {
     const exitguard::InsidePlugin inside;
+    const calltracker::Call call(calltracker::CallKind::parameterValue, index);
     return hostRecord->parameterValueEntry(hostRecord, index);
 }
 
 void PluginInstance::processOverwrite(float** inputs, float** outputs, std::int32_t frames) {
     const exitguard::InsidePlugin inside;
+    const calltracker::Call call(calltracker::CallKind::overwriteEntry);
     hostRecord->overwriteEntry(hostRecord, inputs, outputs, frames);
 }
 
 void PluginInstance::processAccumulate(float** inputs, float** outputs, std::int32_t frames) {
     const exitguard::InsidePlugin inside;
+    const calltracker::Call call(calltracker::CallKind::accumulateEntry);
     hostRecord->accumulateEntry(hostRecord, inputs, outputs, frames);
 }
 

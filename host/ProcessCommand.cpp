@@ -8,6 +8,7 @@
 #include "host/PluginLibrary.h"
 #include "host/PluginProcessor.h"
 #include "host/ProgressBar.h"
+#include "host/RequestHandler.h"
 #include "host/SoundFileReader.h"
 #include "host/SoundFileWriter.h"
 
@@ -92,9 +93,70 @@ struct Routing {
     std::vector<std::int32_t> outputs;
 };
 
+// A plug-in may settle its latency only once it processes, and say so with the I/O-changed
+// request (13), as hosts expect. Before any output is written the alignment follows the new
+// latency; after that the output can no longer move, and the user is told.
+class LatencyFollower {
+public:
+    LatencyFollower(PluginInstance& plugin, const PluginProcessor& processor, bool keepLatency,
+                    double sampleRate)
+        : plugin(plugin), processor(processor), keepLatency(keepLatency), sampleRate(sampleRate),
+          seenReports(RequestHandler::ioChangedReports()), latency(plugin.record().latency) {}
+
+    // Called after every block, before its output is written.
+    void follow(Alignment& alignment, std::int64_t written) {
+        const std::int64_t reports = RequestHandler::ioChangedReports();
+        if (reports == seenReports) {
+            return;
+        }
+        seenReports = reports;
+        const HostRecord& record = plugin.record();
+        if (record.inputCount != processor.inputCount() ||
+            record.outputCount != processor.outputCount()) {
+            throw HostError("the plug-in changed its channels from " +
+                            std::to_string(processor.inputCount()) + " in, " +
+                            std::to_string(processor.outputCount()) + " out to " +
+                            std::to_string(record.inputCount) + " in, " +
+                            std::to_string(record.outputCount) + " out while processing");
+        }
+        const std::int32_t reported = std::max<std::int32_t>(record.latency, 0);
+        if (reported == latency || keepLatency) {
+            latency = reported;
+            return;
+        }
+        if (written > 0) {
+            std::cerr << "brisolen-host: the plug-in reported a latency of " << reported
+                      << " frames after output was written; the output stays aligned to " << latency
+                      << " frames\n";
+            return;
+        }
+        if (reported > maxCompensatedSeconds * sampleRate) {
+            throw HostError("the plug-in reports a latency of " + std::to_string(reported) +
+                            " frames, too long to compensate; add --keep-latency to keep it");
+        }
+        // Nothing was written yet: every frame so far was dropped, so only the difference
+        // remains to drop, and the silence after the input grows or shrinks with it.
+        alignment.droppedFrames =
+            std::max<std::int64_t>(0, alignment.droppedFrames + reported - latency);
+        alignment.silentFrames =
+            std::max<std::int64_t>(0, alignment.silentFrames + reported - latency);
+        latency = reported;
+    }
+
+    std::int32_t compensated() const { return latency; }
+
+private:
+    PluginInstance& plugin;
+    const PluginProcessor& processor;
+    bool keepLatency;
+    double sampleRate;
+    std::int64_t seenReports;
+    std::int32_t latency;
+};
+
 // Returns the number of frames written.
 std::int64_t streamThrough(AudioSource& source, PluginProcessor& processor, const Routing& routing,
-                           Alignment alignment, SoundFileWriter& writer) {
+                           Alignment alignment, LatencyFollower& latency, SoundFileWriter& writer) {
     const auto blockSize = processor.blockSize();
     const auto block = static_cast<std::size_t>(blockSize);
     std::vector<float> input(std::max<std::size_t>(1, routing.fileChannels * block));
@@ -116,6 +178,7 @@ std::int64_t streamThrough(AudioSource& source, PluginProcessor& processor, cons
         }
         processor.process(input.data(), routing.fileChannels, output.data(), routing.outputs,
                           frames);
+        latency.follow(alignment, written);
         const auto dropped =
             static_cast<std::int32_t>(std::min<std::int64_t>(frames, alignment.droppedFrames));
         alignment.droppedFrames -= dropped;
@@ -209,6 +272,9 @@ void runProcess(const ProcessOptions& options, std::ostream& out) {
     PluginInstance plugin(library);
     plugin.requireProcessing();
     applyParameters(plugin, options.parameters);
+    const double sampleRate = file ? file->sampleRate() : DemoSignal::defaultRate;
+    // Audio goes on before the buffers are made: plug-ins settle their channels and latency then.
+    plugin.startAudio(sampleRate, options.blockSize);
     PluginProcessor processor(plugin, chooseEntry(plugin, options.accumulate), options.blockSize);
     std::unique_ptr<AudioSource> source;
     if (file) {
@@ -228,11 +294,10 @@ void runProcess(const ProcessOptions& options, std::ostream& out) {
     std::int32_t latency = 0;
     {
         const exitguard::Phase phase("processing");
-        plugin.startAudio(source->sampleRate(), options.blockSize);
-        // Plug-ins settle their latency when audio starts.
-        latency = plugin.record().latency;
         const Alignment alignment = chooseAlignment(options, plugin, source->sampleRate());
-        frames = streamThrough(*source, processor, routing, alignment, writer);
+        LatencyFollower follower(plugin, processor, options.keepLatency, source->sampleRate());
+        frames = streamThrough(*source, processor, routing, alignment, follower, writer);
+        latency = follower.compensated();
         plugin.stopAudio();
     }
     writer.finish();

@@ -2,10 +2,16 @@
 // child process of its own, so that a plug-in that crashes, hangs or corrupts memory in one
 // check is reported for that check and cannot spoil the others. Several checks run at once
 // (--jobs); their lines still come in the battery's order, each with the time it took.
+//
+// Each child records the call into the plug-in it is making in a table shared with the parent.
+// The parent watches the table: a call that does not return within a few seconds ends the check
+// as hung in that call, and a child that dies is reported with the call it died in.
+#include "host/CallTracker.h"
 #include "host/Commands.h"
 #include "host/ExitGuard.h"
 #include "host/HostError.h"
 #include "host/PluginLibrary.h"
+#include "host/VirtualServer.h"
 #include "host/validation/Check.h"
 
 #include <algorithm>
@@ -15,17 +21,26 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 // Far beyond what any check needs on a working plug-in, even under a sanitizer.
 constexpr unsigned checkTimeoutSeconds = 300;
+// A single call into the plug-in that takes longer than this on a machine of ordinary speed is
+// hung: the slowest calls hosts make (opening an editor, a block of several thousand frames) take
+// a fraction of it.
+constexpr double callLimitSeconds = 4.0;
+constexpr auto watchPeriod = std::chrono::milliseconds(20);
 
-enum class Verdict { pass, fail, skip };
+enum class Verdict { pass, fail, skip, warn };
 
 struct Outcome {
     Verdict verdict = Verdict::fail;
@@ -36,7 +51,32 @@ struct Tally {
     int passed = 0;
     int failed = 0;
     int skipped = 0;
+    int warned = 0;
 };
+
+// How much slower than an ordinary machine this one runs the host's own code: an emulator or a
+// loaded machine stretches every call, so the limit per call stretches with it.
+double machineSlowness() {
+    // A chain of dependent multiplications, which runs at the same speed however the host was
+    // optimised; the fastest of a few runs, so that other processes do not count.
+    double fastest = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        volatile std::uint64_t sink = 0;
+        std::uint64_t value = 1;
+        for (int round = 0; round < 1000000; ++round) {
+            value = value * 6364136223846793005ull + 1442695040888963407ull;
+            value ^= value >> 29;
+        }
+        sink = value;
+        (void)sink;
+        fastest = std::min(
+            fastest,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    // About 1.7 ms on an ordinary machine of today.
+    return std::clamp(fastest / 0.0017, 1.0, 25.0);
+}
 
 std::uint64_t mix(std::uint64_t value) {
     value += 0x9E3779B97F4A7C15ull;
@@ -61,9 +101,15 @@ Outcome runHere(const validation::Check& check, const std::string& pluginPath, s
         std::mt19937_64 random(seed);
         validation::CheckContext context{library, random};
         check.run(context);
-        return {Verdict::pass, {}};
+        std::string notes;
+        for (const auto& note : context.notes) {
+            notes += (notes.empty() ? "" : "; ") + note;
+        }
+        return {Verdict::pass, notes};
     } catch (const validation::CheckSkipped& skipped) {
         return {Verdict::skip, skipped.what()};
+    } catch (const validation::CheckWarning& warning) {
+        return {Verdict::warn, warning.what()};
     } catch (const std::exception& failure) {
         return {Verdict::fail, failure.what()};
     }
@@ -91,38 +137,68 @@ std::string readAll(int descriptor) {
 }
 
 [[noreturn]] void runInChild(const validation::Check& check, const std::string& pluginPath,
-                             std::uint64_t seed, int resultPipe) {
+                             std::uint64_t seed, int resultPipe, calltracker::Table* calls) {
     // A crash or exit here is reported by the parent, from how this process ended.
     exitguard::standDown();
+    calltracker::useTable(calls);
     alarm(checkTimeoutSeconds);
     const Outcome outcome = runHere(check, pluginPath, seed);
     const char code = outcome.verdict == Verdict::pass   ? 'P'
                       : outcome.verdict == Verdict::skip ? 'S'
+                      : outcome.verdict == Verdict::warn ? 'W'
                                                          : 'F';
     writeAll(resultPipe, code + outcome.reason);
     // No exit handlers: the plug-in's module state is not ours to tear down.
     _exit(0);
 }
 
-Outcome outcomeOfChild(int status, const std::string& report) {
+// " in opcode 1 (close)" when the child was inside a call of the plug-in, else nothing.
+std::string inCall(const calltracker::LongestCall& call) {
+    return call.description.empty() ? std::string() : " in " + call.description;
+}
+
+Outcome outcomeOfChild(int status, const std::string& report,
+                       const calltracker::LongestCall& lastCall) {
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         if (signal == SIGALRM) {
-            return {Verdict::fail,
-                    "did not finish within " + std::to_string(checkTimeoutSeconds) + " seconds"};
+            return {Verdict::fail, "did not finish within " + std::to_string(checkTimeoutSeconds) +
+                                       " seconds" + inCall(lastCall)};
         }
         return {Verdict::fail, "the process died of signal " + std::to_string(signal) + " (" +
-                                   strsignal(signal) + ")"};
+                                   strsignal(signal) + ")" + inCall(lastCall)};
     }
     if (report.empty()) {
         return {Verdict::fail, "the process ended without a result, exit status " +
-                                   std::to_string(WEXITSTATUS(status))};
+                                   std::to_string(WEXITSTATUS(status)) + inCall(lastCall)};
     }
     const Verdict verdict = report[0] == 'P'   ? Verdict::pass
                             : report[0] == 'S' ? Verdict::skip
+                            : report[0] == 'W' ? Verdict::warn
                                                : Verdict::fail;
     return {verdict, report.substr(1)};
 }
+
+// The call table a child shares with the parent: mapped before the fork, so both see it.
+class SharedCallTable {
+public:
+    SharedCallTable() {
+        void* memory = mmap(nullptr, sizeof(calltracker::Table), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            throw HostError("cannot share memory with the checks' processes");
+        }
+        table = new (memory) calltracker::Table;
+    }
+    ~SharedCallTable() { munmap(table, sizeof(calltracker::Table)); }
+    SharedCallTable(const SharedCallTable&) = delete;
+    SharedCallTable& operator=(const SharedCallTable&) = delete;
+
+    calltracker::Table* get() const { return table; }
+
+private:
+    calltracker::Table* table = nullptr;
+};
 
 // A check running in its child process.
 struct RunningCheck {
@@ -130,6 +206,9 @@ struct RunningCheck {
     pid_t child = -1;
     int resultPipe = -1;
     std::chrono::steady_clock::time_point start;
+    std::shared_ptr<SharedCallTable> calls;
+    // Set when the parent ended the child for a hung call.
+    std::string hungIn;
 };
 
 struct FinishedCheck {
@@ -147,6 +226,7 @@ RunningCheck startIsolated(const validation::Check& check, const std::string& pl
     // What is buffered now must not be written a second time by the child.
     out.flush();
     std::fflush(nullptr);
+    auto calls = std::make_shared<SharedCallTable>();
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0) {
@@ -156,17 +236,40 @@ RunningCheck startIsolated(const validation::Check& check, const std::string& pl
     }
     if (child == 0) {
         close(pipeEnds[0]);
-        runInChild(check, pluginPath, seed, pipeEnds[1]);
+        runInChild(check, pluginPath, seed, pipeEnds[1], calls->get());
     }
     close(pipeEnds[1]);
-    return {slot, child, pipeEnds[0], start};
+    return {slot, child, pipeEnds[0], start, calls, {}};
+}
+
+// Ends the children whose current call into the plug-in has run past the limit.
+void endHungChildren(std::vector<RunningCheck>& running, double callLimit) {
+    for (RunningCheck& check : running) {
+        if (!check.hungIn.empty()) {
+            continue;
+        }
+        const calltracker::LongestCall call = calltracker::longestCall(*check.calls->get());
+        if (!call.description.empty() && call.seconds > callLimit) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%.1f", callLimit);
+            check.hungIn = "hung in " + call.description + ": no return within " + limit + " s";
+            kill(check.child, SIGKILL);
+        }
+    }
 }
 
 // Waits for any of the running checks to end, and removes it from the list.
-std::pair<std::size_t, FinishedCheck> awaitOne(std::vector<RunningCheck>& running) {
+std::pair<std::size_t, FinishedCheck> awaitOne(std::vector<RunningCheck>& running,
+                                               double callLimit) {
     int status = 0;
     pid_t ended = -1;
-    while ((ended = waitpid(-1, &status, 0)) < 0 && errno == EINTR) {
+    for (;;) {
+        ended = waitpid(-1, &status, WNOHANG);
+        if (ended > 0 || (ended < 0 && errno != EINTR)) {
+            break;
+        }
+        endHungChildren(running, callLimit);
+        std::this_thread::sleep_for(watchPeriod);
     }
     const auto found =
         std::find_if(running.begin(), running.end(),
@@ -178,7 +281,12 @@ std::pair<std::size_t, FinishedCheck> awaitOne(std::vector<RunningCheck>& runnin
     const std::string report = readAll(found->resultPipe);
     close(found->resultPipe);
     FinishedCheck finished;
-    finished.outcome = outcomeOfChild(status, report);
+    if (!found->hungIn.empty()) {
+        finished.outcome = {Verdict::fail, found->hungIn};
+    } else {
+        finished.outcome =
+            outcomeOfChild(status, report, calltracker::longestCall(*found->calls->get()));
+    }
     finished.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - found->start).count();
     finished.done = true;
@@ -239,12 +347,16 @@ void report(std::ostream& out, const validation::Check& check, const FinishedChe
     case Verdict::fail:
         ++tally.failed;
         break;
+    case Verdict::warn:
+        ++tally.warned;
+        verdict = "WARN ";
+        break;
     }
     out << verdict << check.name;
     if (check.level == validation::Level::strict) {
         out << " [strict]";
     }
-    if (outcome.verdict != Verdict::pass) {
+    if (!outcome.reason.empty()) {
         out << ": " << outcome.reason;
     }
     char time[32];
@@ -255,7 +367,8 @@ void report(std::ostream& out, const validation::Check& check, const FinishedChe
 // Runs the checks with at most `jobs` at once and reports each in the list's order as soon as it
 // and every check before it have ended.
 void runBattery(const std::vector<validation::Check>& checks, const std::string& pluginPath,
-                std::uint64_t seed, int round, int jobs, std::ostream& out, Tally& tally) {
+                std::uint64_t seed, int round, int jobs, double callLimit, std::ostream& out,
+                Tally& tally) {
     std::vector<FinishedCheck> finished(checks.size());
     std::vector<RunningCheck> running;
     std::size_t next = 0;
@@ -267,7 +380,7 @@ void runBattery(const std::vector<validation::Check>& checks, const std::string&
                 startIsolated(check, pluginPath, checkSeed(seed, round, check.name), out, next));
             ++next;
         }
-        auto [slot, result] = awaitOne(running);
+        auto [slot, result] = awaitOne(running, callLimit);
         finished[slot] = result;
         while (reported < checks.size() && finished[reported].done) {
             report(out, checks[reported], finished[reported], tally);
@@ -284,14 +397,14 @@ int defaultJobs() {
 // The library must load before anything else can be checked; when it does not, the other checks
 // would only repeat the same load error.
 bool libraryLoads(const std::string& pluginPath, std::uint64_t seed, bool reportPass,
-                  std::ostream& out, Tally& tally) {
+                  double callLimit, std::ostream& out, Tally& tally) {
     const auto all = validation::allChecks();
     const auto load = std::find_if(all.begin(), all.end(), [](const validation::Check& check) {
         return std::string(check.name) == validation::loadCheckName;
     });
     std::vector<RunningCheck> running{
         startIsolated(*load, pluginPath, checkSeed(seed, 0, load->name), out, 0)};
-    const FinishedCheck finished = awaitOne(running).second;
+    const FinishedCheck finished = awaitOne(running, callLimit).second;
     if (finished.outcome.verdict == Verdict::fail || reportPass) {
         report(out, *load, finished, tally);
     }
@@ -300,6 +413,30 @@ bool libraryLoads(const std::string& pluginPath, std::uint64_t seed, bool report
         return false;
     }
     return true;
+}
+
+bool needsXServer(const std::vector<validation::Check>& checks) {
+    return std::any_of(checks.begin(), checks.end(), [](const validation::Check& check) {
+        return std::string(check.name).rfind("editor.", 0) == 0;
+    });
+}
+
+// The editor checks open editors in windows of an X server; without DISPLAY the validator starts
+// its own, as the editor command does, and says in one line when it cannot.
+std::unique_ptr<VirtualServer> serverForEditors(const std::vector<validation::Check>& checks,
+                                                std::ostream& out) {
+    if (std::getenv("DISPLAY") != nullptr || !needsXServer(checks)) {
+        return nullptr;
+    }
+    try {
+        auto server = std::make_unique<VirtualServer>();
+        setenv("DISPLAY", server->display().c_str(), 1);
+        return server;
+    } catch (const HostError& error) {
+        out << "no X server: editor checks that need a window of the display system are skipped ("
+            << error.what() << ")\n";
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -322,6 +459,8 @@ bool runValidate(const ValidateOptions& options, std::ostream& out) {
     const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
     out << "validating " << options.plugin << " with seed " << seed << '\n';
     const auto start = std::chrono::steady_clock::now();
+    const double callLimit = callLimitSeconds * machineSlowness();
+    const std::unique_ptr<VirtualServer> server = serverForEditors(checks, out);
     Tally tally;
     const bool loadSelected =
         std::any_of(checks.begin(), checks.end(), [](const validation::Check& check) {
@@ -334,20 +473,26 @@ bool runValidate(const ValidateOptions& options, std::ostream& out) {
                                     }),
                      checks.end());
     }
-    if (libraryLoads(options.plugin, seed, loadSelected, out, tally)) {
+    if (libraryLoads(options.plugin, seed, loadSelected, callLimit, out, tally)) {
         for (int round = 0; round < options.repeat; ++round) {
             if (options.repeat > 1) {
                 out << "round " << round + 1 << " of " << options.repeat << '\n';
             }
-            runBattery(checks, options.plugin, seed, round, jobs, out, tally);
+            runBattery(checks, options.plugin, seed, round, jobs, callLimit, out, tally);
         }
     }
-    char time[96];
-    std::snprintf(time, sizeof time, "took %.1f s with %d job(s)%s\n",
+    if (server) {
+        unsetenv("DISPLAY");
+    }
+    char time[128];
+    std::snprintf(time, sizeof time, "took %.1f s with %d job(s), %.1f s per call at most%s\n",
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                  jobs, options.strict ? ", strict checks included" : "");
+                  jobs, callLimit, options.strict ? ", strict checks included" : "");
     out << time;
     out << tally.passed << " passed, " << tally.failed << " failed";
+    if (tally.warned > 0) {
+        out << ", " << tally.warned << " warned";
+    }
     if (tally.skipped > 0) {
         out << ", " << tally.skipped << " skipped";
     }

@@ -2,9 +2,11 @@
 
 #include "host/HostError.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -84,6 +86,15 @@ void X11HostWindow::map(bool shown) {
     sync();
 }
 
+void X11HostWindow::resize(int newWidth, int newHeight) {
+    width = newWidth;
+    height = newHeight;
+    const uint32_t size[] = {uint32_t(width), uint32_t(height)};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    sync();
+}
+
 std::vector<uint32_t> X11HostWindow::children() {
     Owned<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
@@ -92,6 +103,23 @@ std::vector<uint32_t> X11HostWindow::children() {
     }
     const xcb_window_t* first = xcb_query_tree_children(tree.get());
     return {first, first + xcb_query_tree_children_length(tree.get())};
+}
+
+std::vector<uint32_t> X11HostWindow::childrenLeft() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::vector<uint32_t> left = children();
+    while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = children();
+    }
+    return left;
+}
+
+void X11HostWindow::awaitChild() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (children().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::pair<int, int> X11HostWindow::sizeOf(uint32_t child) {

@@ -28,8 +28,14 @@ public:
     // What the server shows of the window.
     layerdriver::Image capture();
     void map(bool shown);
+    void resize(int newWidth, int newHeight);
     // The windows inside this one, and a window's size ({0, 0} for none).
     std::vector<uint32_t> children();
+    // The windows inside this one once they are gone, or still there after a second: an editor
+    // takes its windows away on a connection of its own, which the server may handle after ours.
+    std::vector<uint32_t> childrenLeft();
+    // Waits up to a second for a window to appear inside this one.
+    void awaitChild();
     std::pair<int, int> sizeOf(uint32_t window);
 
 private:

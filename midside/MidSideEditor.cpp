@@ -133,8 +133,7 @@ void MidSideEditor::addControl(ValueControl* control) {
 
 void MidSideEditor::close() {
     isOpen.store(false);
-    delete frame;
-    frame = nullptr;
+    closeFrame();
     midSlider = nullptr;
     sideSlider = nullptr;
     midReadout = nullptr;
@@ -176,12 +175,31 @@ void MidSideEditor::applyParameter(int index) {
     }
 }
 
+// The sliders' tags are their parameters; the logo strip (and anything else) edits none.
+bool MidSideEditor::editsParameter(const ValueControl* control) {
+    return control->tag >= 0 && control->tag < parameterCount;
+}
+
 void MidSideEditor::valueChanged(Canvas* canvas, ValueControl* control) {
     const int tag = control->tag;
     // The logo strip reports every show and hide; it edits no parameter.
-    if (tag < 0 || tag > 1) {
+    if (!editsParameter(control)) {
         return;
     }
     effect->changeParameterAndNotify(tag, control->getValue());
     control->update(canvas);
+}
+
+// Not tied to the editor being open: an edit begun before the host closed the editor during the
+// drag still ends.
+void MidSideEditor::beginControlEdit(ValueControl* control) {
+    if (editsParameter(control)) {
+        effect->beginParameterEdit(control->tag);
+    }
+}
+
+void MidSideEditor::endControlEdit(ValueControl* control) {
+    if (editsParameter(control)) {
+        effect->endParameterEdit(control->tag);
+    }
 }

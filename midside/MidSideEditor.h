@@ -30,6 +30,9 @@ public:
     // May run on any host thread: it only records which parameter changed.
     void onParameterChange(std::int32_t index, float value) override;
     void valueChanged(Canvas* canvas, ValueControl* control) override;
+    // A slider taken hold of and let go: the host hears of the edit's begin and end.
+    void beginControlEdit(ValueControl* control) override;
+    void endControlEdit(ValueControl* control) override;
 
     bool isEditorOpen() const { return isOpen.load(); }
 
@@ -41,6 +44,7 @@ private:
     TextReadout* createReadout(const Rect& box, int parameter);
     void addControl(ValueControl* control);
     void applyParameter(int index);
+    static bool editsParameter(const ValueControl* control);
 
     VerticalImageSlider* midSlider = nullptr;
     VerticalImageSlider* sideSlider = nullptr;

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh build test
 cmake --preset bench
-cmake --build --preset bench -j "$(nproc)" --target midside_bench platform_bench editor_bench toolkit_bench x11_bench
+cmake --build --preset bench -j "$(nproc)" --target midside_bench platform_bench editor_bench toolkit_bench x11_bench \
+    instance_bench_foreign_host instance_bench_layer_host
 
 for bench in midside/midside_bench platform/platform_bench gui/editor_bench gui/toolkit_bench; do
     echo "== $bench"
@@ -17,3 +18,10 @@ done
 # The editor on an X server (a virtual one it starts itself): a timing program of its own.
 echo "== display/x11_bench"
 build/bench/bench/display/x11_bench
+
+# What instances and loading and unloading the library cost a host's process, in a host without
+# the layer and in one linked with it (each starts its own Xvfb).
+for bench in instance_bench_foreign_host instance_bench_layer_host; do
+    echo "== display/$bench"
+    "build/bench/bench/display/$bench"
+done

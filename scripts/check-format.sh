@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a C++ file of the tree differs from what clang-format-16 makes of it under the root
-# .clang-format, and lists those files. Run `clang-format-16 -i FILE` to fix one.
+# .clang-format, and lists those files. Run `clang-format-16 -i FILE` to fix one. Then checks that
+# the layer drawing in docs/architecture.md still matches the includes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +25,4 @@ if [ ${#different[@]} -ne 0 ]; then
     exit 1
 fi
 echo "check-format: every C++ file is formatted"
+python3 scripts/check-layers.py

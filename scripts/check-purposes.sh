@@ -33,10 +33,11 @@ g++-i686-linux-gnu                          | \bi686-linux-gnu-|--preset[ =]"?i6
 qemu-user                                   | \bqemu-(i386|aarch64|arm)\b|--preset[ =]"?i686\b
 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 | \bi686-w64-mingw32|\bwin32\b|mingw-i686\.cmake
 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 | \bx86_64-w64-mingw32|\bwin64\b|mingw-x86_64\.cmake
-wine64                                      | \bwine(64|server)?\b
+wine64                                      | (^|[^-[:alnum:]_:])(wine64|wineserver|wineboot)\b|/usr/lib/wine/
 g++-aarch64-linux-gnu                       | \baarch64-linux-gnu-
 qemu-system-x86                             | \bqemu-system-(x86_64|i386)\b
 mmdebstrap                                  | \bmmdebstrap\b
+e2fsprogs                                   | \b(mkfs\.ext[234]|mke2fs|e2fsck|debugfs)\b
 EOF
 )
 

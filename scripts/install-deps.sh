@@ -67,14 +67,21 @@ purpose_i686() {
     )
 }
 
+purpose_wine32-vm() {
+    # The 32-bit DLL under a 32-bit Wine in a virtual machine (scripts/test-wine32.sh): the guest's
+    # file system made from Debian's packages, and the emulator that boots it; objdump checks
+    # that the DLL it runs is 32-bit.
+    packages+=(mmdebstrap qemu-system-x86 e2fsprogs binutils)
+}
+
 purpose_fuzz() {
     # The fuzz targets: clang and the runtime of its libFuzzer.
     packages+=(clang libclang-rt-14-dev)
 }
 
 purpose_format() {
-    # The formatting check.
-    packages+=(clang-format-16)
+    # The formatting check, and the check of the layer drawing in docs/architecture.md.
+    packages+=(clang-format-16 python3)
 }
 
 purpose_package() {

@@ -15,12 +15,22 @@ namespace validation {
 struct CheckContext {
     const PluginLibrary& library;
     std::mt19937_64& random;
+    // What a passing check found worth saying ("64 try-locks, which never wait"); printed with
+    // its PASS line.
+    std::vector<std::string> notes = {};
 };
 
 // Thrown by a check that found a fault in the plug-in.
 class CheckFailure : public std::runtime_error {
 public:
     explicit CheckFailure(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// Thrown by a check that found something suspicious that a correct plug-in may also do; it is
+// reported, but does not fail the battery.
+class CheckWarning : public std::runtime_error {
+public:
+    explicit CheckWarning(const std::string& reason) : std::runtime_error(reason) {}
 };
 
 // Thrown by a check that cannot run here; it counts neither as passed nor as failed.
@@ -52,6 +62,7 @@ std::vector<Check> automationChecks();
 std::vector<Check> realtimeChecks();
 std::vector<Check> localeChecks();
 std::vector<Check> editorChecks();
+std::vector<Check> stateChecks();
 
 // The first check: loading the library and finding its entry. When it fails, no other runs.
 constexpr const char* loadCheckName = "lifecycle.load";

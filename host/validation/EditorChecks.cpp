@@ -1,6 +1,9 @@
 // The editor as a host drives it: rectangle, open and close, idle calls at display rates,
 // opening or idling while audio and automation run on other threads, and, with an X server at
-// hand, in a real window of the host's.
+// hand, in a real window of the host's. An editor that carries our window layer opens in a window
+// of the layer; any other one (drawn with a toolkit of the display system, or OpenGL) opens in a
+// window of the host's on the X server, as Linux hosts give it, and never sees a window of the
+// layer.
 #include "host/HostError.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
@@ -13,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -29,16 +33,6 @@ public:
     ManualClock& operator=(const ManualClock&) = delete;
 };
 
-void requireEditor(const CheckContext& context, const PluginInstance& plugin) {
-    if (!announcesEditor(plugin)) {
-        throw CheckSkipped("the plug-in announces no editor");
-    }
-    if (!context.library.carriesWindowLayer()) {
-        throw CheckSkipped("the editor does not draw through the host's window layer; it needs a "
-                           "window of the display system, which the host cannot give it");
-    }
-}
-
 std::string describe(const layerdriver::LiveCounts& counts) {
     return std::to_string(counts.windows) + " window(s), " + std::to_string(counts.deviceContexts) +
            " device context(s), " + std::to_string(counts.gdiObjects) + " drawing object(s), " +
@@ -50,7 +44,7 @@ bool sameCounts(const layerdriver::LiveCounts& a, const layerdriver::LiveCounts&
            a.gdiObjects == b.gdiObjects && a.windowClasses == b.windowClasses;
 }
 
-void idleAt(EditorSession& editor, int hertz, int calls) {
+void idleAt(HostedEditor& editor, int hertz, int calls) {
     for (int call = 0; call < calls; ++call) {
         layerdriver::advanceClock(static_cast<std::uint32_t>(1000 / hertz));
         editor.idle();
@@ -61,10 +55,10 @@ void idleAt(EditorSession& editor, int hertz, int calls) {
 // it only once open, as hosts accept.
 void rectangleBeforeOpen(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(context, plugin);
+    requireAnyEditor(plugin);
     const std::optional<EditorRect> before = askEditorRectangle(plugin);
     {
-        EditorSession editor(plugin);
+        HostedEditor editor(plugin, context.library);
         const EditorRect open = editorRectangle(plugin);
         require(!before || (open.left == before->left && open.top == before->top &&
                             open.right == before->right && open.bottom == before->bottom),
@@ -72,15 +66,31 @@ void rectangleBeforeOpen(CheckContext& context) {
     }
 }
 
+// An editor on the X server must take its windows out of the host's when it closes.
+void openAndCloseOnServer(CheckContext& context, PluginInstance& plugin) {
+    for (int round = 0; round < 2; ++round) {
+        HostedEditor editor(plugin, context.library);
+        idleAt(editor, 30, 5);
+        editor.close();
+        const std::size_t left = editor.editorWindows();
+        require(left == 0, "after closing the editor " + std::to_string(left) +
+                               " window(s) of it stayed in the host's window");
+    }
+}
+
 void openAndCloseTwice(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(context, plugin);
+    requireAnyEditor(plugin);
+    if (!context.library.carriesWindowLayer()) {
+        openAndCloseOnServer(context, plugin);
+        return;
+    }
     const ManualClock clock;
     std::vector<layerdriver::LiveCounts> afterClose;
     const layerdriver::LiveCounts before = layerdriver::liveCounts();
     for (int round = 0; round < 2; ++round) {
         {
-            EditorSession editor(plugin);
+            HostedEditor editor(plugin, context.library);
             idleAt(editor, 30, 5);
         }
         afterClose.push_back(layerdriver::liveCounts());
@@ -94,15 +104,21 @@ void openAndCloseTwice(CheckContext& context) {
                 describe(afterClose[1]));
 }
 
+// What the editor holds: the layer's objects, or its windows inside the host's on the server.
+std::string holdings(HostedEditor& editor) {
+    return editor.onXServer() ? std::to_string(editor.editorWindows()) + " window(s)"
+                              : describe(layerdriver::liveCounts());
+}
+
 void idleAtDisplayRates(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(context, plugin);
+    requireAnyEditor(plugin);
     const ManualClock clock;
-    EditorSession editor(plugin);
+    HostedEditor editor(plugin, context.library);
     for (const int hertz : {15, 60}) {
         // Two simulated seconds, with automation now and then, as a host shows it.
         idleAt(editor, hertz, hertz);
-        const layerdriver::LiveCounts settled = layerdriver::liveCounts();
+        const std::string settled = holdings(editor);
         for (int call = 0; call < 2 * hertz; ++call) {
             if (plugin.canChangeParameters() && plugin.parameterCount() > 0 && call % 5 == 0) {
                 plugin.changeParameter(call % plugin.parameterCount(),
@@ -110,21 +126,20 @@ void idleAtDisplayRates(CheckContext& context) {
             }
             idleAt(editor, hertz, 1);
         }
-        const layerdriver::LiveCounts after = layerdriver::liveCounts();
-        require(sameCounts(settled, after), "idling at " + std::to_string(hertz) +
-                                                " Hz went from " + describe(settled) + " to " +
-                                                describe(after));
+        const std::string after = holdings(editor);
+        require(settled == after,
+                "idling at " + std::to_string(hertz) + " Hz went from " + settled + " to " + after);
     }
 }
 
 void openWhileAudioRuns(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(context, plugin);
+    requireAnyEditor(plugin);
     const ManualClock clock;
     plugin.startAudio(44100.0, 256);
     BackgroundProcessing audio(plugin, 256, context.random());
     for (int round = 0; round < 2 || (audio.processedBlocks() < 50 && audio.running()); ++round) {
-        EditorSession editor(plugin);
+        HostedEditor editor(plugin, context.library);
         idleAt(editor, 60, 30);
     }
     audio.stopAndCheck();
@@ -132,12 +147,12 @@ void openWhileAudioRuns(CheckContext& context) {
 
 void parametersFromThreadWhileIdling(CheckContext& context) {
     PluginInstance plugin(context.library);
-    requireEditor(context, plugin);
+    requireAnyEditor(plugin);
     if (!plugin.canChangeParameters() || plugin.parameterCount() == 0) {
         throw CheckSkipped("the plug-in has no parameters to change");
     }
     const ManualClock clock;
-    EditorSession editor(plugin);
+    HostedEditor editor(plugin, context.library);
     std::atomic<bool> done{false};
     std::thread changer([&plugin, &done, seed = context.random()] {
         std::mt19937_64 random(seed);
@@ -170,9 +185,11 @@ void inRealWindow(CheckContext& context) {
     if (std::getenv("DISPLAY") == nullptr) {
         throw CheckSkipped("no X server to open a window on (DISPLAY is not set)");
     }
-    const EditorRect rect = editorRectangle(plugin);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
+    // An editor may tell its size only once open, as hosts accept: its window then starts at a
+    // provisional size and takes the editor's.
+    const std::optional<EditorRect> before = askEditorRectangle(plugin);
+    int width = before ? before->right - before->left : 640;
+    int height = before ? before->bottom - before->top : 480;
     std::optional<X11HostWindow> window;
     try {
         window.emplace("validate", width, height);
@@ -181,6 +198,16 @@ void inRealWindow(CheckContext& context) {
     }
     require(plugin.send(opcodes::editorOpen, 0, 0, window->parentArgument()) == 1,
             "the editor did not open in a window on the X server");
+    if (!before) {
+        const std::optional<EditorRect> open = askEditorRectangle(plugin);
+        if (!open) {
+            plugin.send(opcodes::editorClose);
+            throw CheckFailure("the editor gave no usable rectangle, not even once open");
+        }
+        width = open->right - open->left;
+        height = open->bottom - open->top;
+        window->resize(width, height);
+    }
     auto idleAWhile = [&] {
         for (int call = 0; call < 5; ++call) {
             plugin.send(opcodes::editorIdle);
@@ -199,7 +226,40 @@ void inRealWindow(CheckContext& context) {
     window->sync();
     require(oneOfEditorSize, "the editor's window inside the host's is missing or not " +
                                  std::to_string(width) + "x" + std::to_string(height));
-    require(window->children().empty(), "the editor's X window stayed after the editor closed");
+    require(window->childrenLeft().empty(), "the editor's X window stayed after the editor closed");
+}
+
+// Hosts send editor idle on a timer that may run before the editor is ever opened and after it
+// closed again; the plug-in must ignore it then.
+void idleWithoutEditor(CheckContext& context) {
+    PluginInstance plugin(context.library);
+    requireAnyEditor(plugin);
+    for (int call = 0; call < 3; ++call) {
+        plugin.send(opcodes::editorIdle);
+    }
+    {
+        HostedEditor editor(plugin, context.library);
+        editor.idle();
+    }
+    for (int call = 0; call < 3; ++call) {
+        plugin.send(opcodes::editorIdle);
+    }
+}
+
+// Hosts close an instance with its editor open when a project closes or a track is deleted; the
+// plug-in must take its editor down with it, and leave no window in the host's.
+void closeWithEditorOpen(CheckContext& context) {
+    auto plugin = std::make_unique<PluginInstance>(context.library);
+    requireAnyEditor(*plugin);
+    HostedEditor editor(*plugin, context.library);
+    for (int call = 0; call < 3; ++call) {
+        editor.idle();
+    }
+    editor.abandon();
+    plugin.reset();
+    const std::size_t left = editor.editorWindows();
+    require(left == 0, "after the instance closed with its editor open, " + std::to_string(left) +
+                           " window(s) of the editor stayed in the host's window");
 }
 
 } // namespace
@@ -212,6 +272,8 @@ std::vector<Check> editorChecks() {
         {"editor.open-while-processing", openWhileAudioRuns},
         {"editor.parameter-thread", parametersFromThreadWhileIdling},
         {"editor.x11-window", inRealWindow},
+        {"editor.idle-before-open", idleWithoutEditor},
+        {"editor.close-with-editor-open", closeWithEditorOpen},
     };
 }
 

@@ -1,8 +1,13 @@
 #include "host/validation/EditorSession.h"
 
+#include "host/HostError.h"
 #include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/X11HostWindow.h"
 #include "host/validation/Check.h"
 #include "platform/driver/LayerDriver.h"
+
+#include <cstdlib>
 
 namespace validation {
 
@@ -75,14 +80,104 @@ EditorSession::EditorSession(PluginInstance& plugin) : plugin(plugin), window(nu
 }
 
 EditorSession::~EditorSession() {
-    plugin.send(opcodes::editorClose);
-    layerdriver::pumpMessages();
+    if (open) {
+        plugin.send(opcodes::editorClose);
+        layerdriver::pumpMessages();
+    }
     DestroyWindow(window);
+}
+
+void EditorSession::close() {
+    if (open) {
+        plugin.send(opcodes::editorClose);
+        layerdriver::pumpMessages();
+        open = false;
+    }
 }
 
 void EditorSession::idle() {
     plugin.send(opcodes::editorIdle);
     layerdriver::pumpMessages();
+}
+
+} // namespace validation
+
+namespace validation {
+
+void requireAnyEditor(const PluginInstance& plugin) {
+    if (!announcesEditor(plugin)) {
+        throw CheckSkipped("the plug-in announces no editor");
+    }
+}
+
+HostedEditor::HostedEditor(PluginInstance& plugin, const PluginLibrary& library) : plugin(plugin) {
+    if (library.carriesWindowLayer()) {
+        layer = std::make_unique<EditorSession>(plugin);
+        open = true;
+        return;
+    }
+    // Any other library draws with a toolkit of the display system and gets a window of it.
+    if (std::getenv("DISPLAY") == nullptr) {
+        throw CheckSkipped("the editor needs a window on an X server, and none could be started");
+    }
+    const std::optional<EditorRect> before = askEditorRectangle(plugin);
+    const int width = before ? before->right - before->left : provisionalWidth;
+    const int height = before ? before->bottom - before->top : provisionalHeight;
+    try {
+        x11 = std::make_unique<X11HostWindow>("validate", width, height);
+    } catch (const HostError& error) {
+        throw CheckSkipped(error.what());
+    }
+    // Hosts do not rely on the answer: some editors answer 0 and open all the same.
+    plugin.send(opcodes::editorOpen, 0, 0, x11->parentArgument());
+    open = true;
+    if (!before) {
+        if (const std::optional<EditorRect> now = askEditorRectangle(plugin)) {
+            x11->resize(now->right - now->left, now->bottom - now->top);
+        }
+    }
+    x11->awaitChild();
+}
+
+HostedEditor::~HostedEditor() {
+    if (x11 && open) {
+        plugin.send(opcodes::editorClose);
+        x11->sync();
+    }
+}
+
+void HostedEditor::idle() {
+    if (layer) {
+        layer->idle();
+        return;
+    }
+    plugin.send(opcodes::editorIdle);
+    x11->stillOpen();
+}
+
+void HostedEditor::close() {
+    if (layer) {
+        layer->close();
+    } else if (open) {
+        plugin.send(opcodes::editorClose);
+        x11->sync();
+    }
+    open = false;
+}
+
+void HostedEditor::abandon() {
+    open = false;
+    if (layer) {
+        layer->abandon();
+    }
+}
+
+std::size_t HostedEditor::editorWindows() {
+    if (layer) {
+        // The host's own window is one of the layer's.
+        return layerdriver::liveCounts().windows - 1;
+    }
+    return (open ? x11->children() : x11->childrenLeft()).size();
 }
 
 } // namespace validation

@@ -4,8 +4,11 @@
 #include "host/validation/Check.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <set>
+#include <system_error>
 
 namespace validation {
 
@@ -89,11 +92,49 @@ void manyAtOnce(CheckContext& context) {
     instances.clear();
 }
 
+// What the process holds: heap bytes in use and open file descriptors.
+struct Holdings {
+    std::int64_t heapBytes = 0;
+    std::int64_t descriptors = 0;
+
+    static Holdings now() {
+        Holdings holdings;
+        const struct mallinfo2 heap = mallinfo2();
+        holdings.heapBytes = static_cast<std::int64_t>(heap.uordblks + heap.hblkhd);
+        std::error_code error;
+        for (auto entry = std::filesystem::directory_iterator("/proc/self/fd", error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            ++holdings.descriptors;
+        }
+        return holdings;
+    }
+};
+
+// What 100 instances opened and closed in a row may leave behind, all together: a cache filled
+// once is allowed, a share of every instance is not.
+constexpr std::int64_t allowedHeapGrowth = 4 << 20;
+constexpr std::int64_t allowedDescriptorGrowth = 10;
+
 void manyInSequence(CheckContext& context) {
+    // The first instances may fill caches of the whole library, which stay by design.
+    for (int count = 0; count < 3; ++count) {
+        PluginInstance plugin(context.library);
+    }
+    const Holdings before = Holdings::now();
     for (int count = 0; count < manyInstances; ++count) {
         PluginInstance plugin(context.library);
         requireSaneRecord(plugin.record());
     }
+    const Holdings after = Holdings::now();
+    const std::int64_t heap = after.heapBytes - before.heapBytes;
+    require(heap <= allowedHeapGrowth, std::to_string(manyInstances) +
+                                           " instances opened and closed in a row left " +
+                                           std::to_string(heap) + " bytes of memory allocated (" +
+                                           std::to_string(heap / manyInstances) + " per instance)");
+    const std::int64_t descriptors = after.descriptors - before.descriptors;
+    require(descriptors <= allowedDescriptorGrowth,
+            std::to_string(manyInstances) + " instances opened and closed in a row left " +
+                std::to_string(descriptors) + " file descriptor(s) open");
 }
 
 } // namespace

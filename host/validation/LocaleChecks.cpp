@@ -1,7 +1,7 @@
-// The process's locale belongs to the host: a plug-in must not change it, and its texts must not
-// depend on it (a comma as decimal point would turn its numbers into other numbers). Texts are
-// asked here with room to spare, and a missing editor only leaves out the editor's calls: a text
-// that is too long or a missing rectangle is other checks' to report, and must not keep these
+// The process's locale belongs to the host: a plug-in must not change it, and whatever it shows
+// under it (a decimal comma under a German locale is fine) must read back as what it shows. Texts
+// are asked here with room to spare, and a missing editor only leaves out the editor's calls: a
+// text that is too long or a missing rectangle is other checks' to report, and must not keep these
 // from testing the locale.
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
@@ -84,14 +84,26 @@ std::vector<Step> audioSteps(PluginInstance& plugin, std::unique_ptr<AudioBuffer
 }
 
 std::vector<Step> editorSteps(PluginInstance& plugin, const PluginLibrary& library,
-                              std::unique_ptr<EditorSession>& editor) {
-    if (!announcesEditor(plugin) || !library.carriesWindowLayer()) {
+                              std::unique_ptr<HostedEditor>& editor) {
+    if (!announcesEditor(plugin)) {
         return {};
     }
     return {
         {"editor rectangle", [&plugin] { askEditorRectangle(plugin); }},
-        {"editor open", [&plugin, &editor] { editor = std::make_unique<EditorSession>(plugin); }},
-        {"editor idle", [&editor] { editor->idle(); }},
+        {"editor open",
+         [&plugin, &library, &editor] {
+             // Without a window for the editor, its calls are left out; the editor checks say why.
+             try {
+                 editor = std::make_unique<HostedEditor>(plugin, library);
+             } catch (const CheckSkipped&) {
+             }
+         }},
+        {"editor idle",
+         [&editor] {
+             if (editor) {
+                 editor->idle();
+             }
+         }},
         {"editor close", [&editor] { editor.reset(); }},
     };
 }
@@ -107,7 +119,7 @@ void localeUnchanged(CheckContext& context) {
     auto plugin = std::make_unique<PluginInstance>(context.library);
     requireUnchanged(before, "main and open");
     std::unique_ptr<AudioBuffers> buffers;
-    std::unique_ptr<EditorSession> editor;
+    std::unique_ptr<HostedEditor> editor;
     std::vector<Step> steps = textSteps(*plugin);
     for (auto&& more :
          {audioSteps(*plugin, buffers), editorSteps(*plugin, context.library, editor)}) {
@@ -122,28 +134,6 @@ void localeUnchanged(CheckContext& context) {
     requireUnchanged(before, "close");
 }
 
-// Every text the plug-in shows a host, in a fixed order, from a new instance.
-std::vector<std::string> allTexts(CheckContext& context) {
-    PluginInstance plugin(context.library);
-    std::vector<std::string> texts{
-        askRoomyText(plugin, "effect name", opcodes::effectName),
-        askRoomyText(plugin, "vendor name", opcodes::vendorName),
-        askRoomyText(plugin, "product name", opcodes::productName),
-        askRoomyText(plugin, "program name", opcodes::programName),
-    };
-    for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
-        texts.push_back(askRoomyText(plugin, "title", opcodes::parameterTitle, index));
-        texts.push_back(askRoomyText(plugin, "unit", opcodes::parameterUnit, index));
-        for (const float value : {0.0f, 0.25f, 0.5f, 0.333f, 0.9f, 1.0f}) {
-            if (plugin.canChangeParameters()) {
-                plugin.changeParameter(index, value);
-            }
-            texts.push_back(askRoomyText(plugin, "value text", opcodes::parameterText, index));
-        }
-    }
-    return texts;
-}
-
 bool useCommaLocale() {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
         if (std::setlocale(LC_ALL, name) != nullptr) {
@@ -153,24 +143,56 @@ bool useCommaLocale() {
     return false;
 }
 
-void textsUnderCommaLocale(CheckContext& context) {
-    const std::vector<std::string> plain = allTexts(context);
-    if (!useCommaLocale()) {
-        std::setlocale(LC_ALL, "C");
+// The process's locale for the scope, back to "C" on every way out.
+class CommaLocale {
+public:
+    CommaLocale() : available(useCommaLocale()) {}
+    ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+    const bool available;
+};
+
+// Every value text must read back as the value it shows: the text given back through the
+// text-to-value opcode shows the same text again. Returns how many texts were taken back.
+int roundTripTexts(CheckContext& context, const std::string& locale) {
+    PluginInstance plugin(context.library);
+    if (!plugin.canChangeParameters()) {
+        return 0;
+    }
+    int taken = 0;
+    for (std::int32_t index = 0; index < std::min(plugin.parameterCount(), 64); ++index) {
+        for (const float value : {0.0f, 0.25f, 0.333f, 0.5f, 0.9f, 1.0f}) {
+            plugin.changeParameter(index, value);
+            std::string shown = plugin.askText(opcodes::parameterText, index).text;
+            if (shown.empty()) {
+                continue;
+            }
+            plugin.changeParameter(index, value < 0.5f ? 1.0f : 0.0f);
+            if (plugin.send(opcodes::parameterFromText, index, 0, shown.data()) == 0) {
+                continue;
+            }
+            ++taken;
+            const std::string again = plugin.askText(opcodes::parameterText, index).text;
+            require(again == shown, "under " + locale + " parameter " + std::to_string(index) +
+                                        " shows \"" + shown + "\", but given that text back it " +
+                                        "shows \"" + again + "\"");
+        }
+    }
+    return taken;
+}
+
+// Texts may follow the process's locale (a decimal comma for a German user is localisation);
+// what they show must still read back as the same value under either locale.
+void textRoundTrip(CheckContext& context) {
+    const int plain = roundTripTexts(context, "the C locale");
+    const CommaLocale comma;
+    if (!comma.available) {
         throw CheckSkipped("no comma-decimal locale (de_DE.UTF-8) is installed");
     }
-    std::vector<std::string> comma;
-    try {
-        comma = allTexts(context);
-    } catch (...) {
-        std::setlocale(LC_ALL, "C");
-        throw;
-    }
-    std::setlocale(LC_ALL, "C");
-    require(comma.size() == plain.size(), "the plug-in shows a different number of texts");
-    for (std::size_t text = 0; text < plain.size(); ++text) {
-        require(comma[text] == plain[text], "under de_DE.UTF-8 a text reads \"" + comma[text] +
-                                                "\" instead of \"" + plain[text] + "\"");
+    const int commaTaken = roundTripTexts(context, "de_DE.UTF-8");
+    if (plain == 0 && commaTaken == 0) {
+        throw CheckSkipped("the plug-in takes no value texts back (text-to-value opcode)");
     }
 }
 
@@ -179,7 +201,7 @@ void textsUnderCommaLocale(CheckContext& context) {
 std::vector<Check> localeChecks() {
     return {
         {"locale.unchanged", localeUnchanged},
-        {"locale.comma-decimal", textsUnderCommaLocale},
+        {"locale.text-round-trip", textRoundTrip},
     };
 }
 

@@ -1,9 +1,10 @@
-// Replacements of the C allocation functions, the C++ allocation operators and the pthread
-// mutex and read-write lock functions, defined in the host executable. Because the executable
+// Replacements of the C allocation functions, the C++ allocation operators, the pthread mutex and
+// read-write lock functions and the C library's sleeping and file functions, defined in the host
+// executable. Because the executable
 // defines them, the dynamic linker binds every loaded plug-in's calls to these definitions
 // instead of the C library's; each one counts the call when the calling thread is marked by a
 // realtimeprobe::Watch, then forwards to the C library (glibc's __libc_* allocation functions,
-// and the next definition found by dlsym for the locks).
+// and the next definition found by dlsym for the others).
 //
 // Sanitizer runtimes replace the same functions themselves, so in sanitizer builds none of this
 // is compiled and available() says why.
@@ -24,11 +25,16 @@
 #ifndef BRISOLEN_SANITIZER_RUNTIME
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <new>
 #include <pthread.h>
+#include <unistd.h>
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -46,6 +52,11 @@ namespace {
 [[gnu::tls_model("initial-exec")]] thread_local bool watching = false;
 std::atomic<std::uint64_t> allocationCount{0};
 std::atomic<std::uint64_t> lockCount{0};
+std::atomic<std::uint64_t> tryLockCount{0};
+std::atomic<std::uint64_t> blockingCount{0};
+// The distinct blocking functions seen, as the string literals naming them.
+constexpr int maxBlockingNames = 16;
+std::atomic<const char*> blockingNames[maxBlockingNames];
 
 void noteAllocation() {
     if (watching) {
@@ -56,6 +67,25 @@ void noteAllocation() {
 void noteLock() {
     if (watching) {
         lockCount.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void noteTryLock() {
+    if (watching) {
+        tryLockCount.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void noteBlocking(const char* name) {
+    if (!watching) {
+        return;
+    }
+    blockingCount.fetch_add(1, std::memory_order_relaxed);
+    for (auto& slot : blockingNames) {
+        const char* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, name) || expected == name) {
+            return;
+        }
     }
 }
 
@@ -89,6 +119,44 @@ std::atomic<RwlockFunction> realTryrdlock{nullptr};
 std::atomic<RwlockFunction> realTrywrlock{nullptr};
 std::atomic<RwlockTimedFunction> realTimedrdlock{nullptr};
 std::atomic<RwlockTimedFunction> realTimedwrlock{nullptr};
+
+using NanosleepFunction = int (*)(const timespec*, timespec*);
+using ClockNanosleepFunction = int (*)(clockid_t, int, const timespec*, timespec*);
+using UsleepFunction = int (*)(useconds_t);
+using SleepFunction = unsigned (*)(unsigned);
+using OpenFunction = int (*)(const char*, int, ...);
+using OpenatFunction = int (*)(int, const char*, int, ...);
+using CreatFunction = int (*)(const char*, mode_t);
+using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
+using SyncFunction = int (*)(int);
+using FopenFunction = FILE* (*)(const char*, const char*);
+using FwriteFunction = size_t (*)(const void*, size_t, size_t, FILE*);
+using FileFunction = int (*)(FILE*);
+
+std::atomic<NanosleepFunction> realNanosleep{nullptr};
+std::atomic<ClockNanosleepFunction> realClockNanosleep{nullptr};
+std::atomic<UsleepFunction> realUsleep{nullptr};
+std::atomic<SleepFunction> realSleep{nullptr};
+std::atomic<OpenFunction> realOpen{nullptr};
+std::atomic<OpenFunction> realOpen64{nullptr};
+std::atomic<OpenatFunction> realOpenat{nullptr};
+std::atomic<OpenatFunction> realOpenat64{nullptr};
+std::atomic<CreatFunction> realCreat{nullptr};
+std::atomic<WriteFunction> realWrite{nullptr};
+std::atomic<PwriteFunction> realPwrite{nullptr};
+std::atomic<SyncFunction> realFsync{nullptr};
+std::atomic<SyncFunction> realFdatasync{nullptr};
+std::atomic<FopenFunction> realFopen{nullptr};
+std::atomic<FopenFunction> realFopen64{nullptr};
+std::atomic<FwriteFunction> realFwrite{nullptr};
+std::atomic<FileFunction> realFflush{nullptr};
+std::atomic<FileFunction> realFclose{nullptr};
+
+// The mode argument of open and openat exists only when the flags create a file.
+bool takesMode(int flags) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
 
 } // namespace
 
@@ -158,7 +226,7 @@ EXPORTED int pthread_mutex_lock(pthread_mutex_t* mutex) {
 }
 
 EXPORTED int pthread_mutex_trylock(pthread_mutex_t* mutex) {
-    noteLock();
+    noteTryLock();
     return nextDefinition(realMutexTrylock, "pthread_mutex_trylock")(mutex);
 }
 
@@ -178,12 +246,12 @@ EXPORTED int pthread_rwlock_wrlock(pthread_rwlock_t* lock) {
 }
 
 EXPORTED int pthread_rwlock_tryrdlock(pthread_rwlock_t* lock) {
-    noteLock();
+    noteTryLock();
     return nextDefinition(realTryrdlock, "pthread_rwlock_tryrdlock")(lock);
 }
 
 EXPORTED int pthread_rwlock_trywrlock(pthread_rwlock_t* lock) {
-    noteLock();
+    noteTryLock();
     return nextDefinition(realTrywrlock, "pthread_rwlock_trywrlock")(lock);
 }
 
@@ -195,6 +263,132 @@ EXPORTED int pthread_rwlock_timedrdlock(pthread_rwlock_t* lock, const timespec* 
 EXPORTED int pthread_rwlock_timedwrlock(pthread_rwlock_t* lock, const timespec* timeout) {
     noteLock();
     return nextDefinition(realTimedwrlock, "pthread_rwlock_timedwrlock")(lock, timeout);
+}
+
+EXPORTED int nanosleep(const timespec* duration, timespec* remaining) {
+    noteBlocking("nanosleep");
+    return nextDefinition(realNanosleep, "nanosleep")(duration, remaining);
+}
+
+EXPORTED int clock_nanosleep(clockid_t clock, int flags, const timespec* duration,
+                             timespec* remaining) {
+    noteBlocking("clock_nanosleep");
+    return nextDefinition(realClockNanosleep, "clock_nanosleep")(clock, flags, duration, remaining);
+}
+
+EXPORTED int usleep(useconds_t microseconds) {
+    noteBlocking("usleep");
+    return nextDefinition(realUsleep, "usleep")(microseconds);
+}
+
+EXPORTED unsigned sleep(unsigned seconds) {
+    noteBlocking("sleep");
+    return nextDefinition(realSleep, "sleep")(seconds);
+}
+
+EXPORTED int open(const char* path, int flags, ...) {
+    noteBlocking("open");
+    mode_t mode = 0;
+    if (takesMode(flags)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    return nextDefinition(realOpen, "open")(path, flags, mode);
+}
+
+// With 64-bit file offsets the plain names above already are the 64-bit functions.
+#if !defined(_FILE_OFFSET_BITS) || _FILE_OFFSET_BITS != 64
+EXPORTED int open64(const char* path, int flags, ...) {
+    noteBlocking("open");
+    mode_t mode = 0;
+    if (takesMode(flags)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    return nextDefinition(realOpen64, "open64")(path, flags, mode);
+}
+#endif
+
+EXPORTED int openat(int directory, const char* path, int flags, ...) {
+    noteBlocking("openat");
+    mode_t mode = 0;
+    if (takesMode(flags)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    return nextDefinition(realOpenat, "openat")(directory, path, flags, mode);
+}
+
+#if !defined(_FILE_OFFSET_BITS) || _FILE_OFFSET_BITS != 64
+EXPORTED int openat64(int directory, const char* path, int flags, ...) {
+    noteBlocking("openat");
+    mode_t mode = 0;
+    if (takesMode(flags)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    return nextDefinition(realOpenat64, "openat64")(directory, path, flags, mode);
+}
+#endif
+
+EXPORTED int creat(const char* path, mode_t mode) {
+    noteBlocking("creat");
+    return nextDefinition(realCreat, "creat")(path, mode);
+}
+
+EXPORTED ssize_t write(int descriptor, const void* data, size_t size) {
+    noteBlocking("write");
+    return nextDefinition(realWrite, "write")(descriptor, data, size);
+}
+
+EXPORTED ssize_t pwrite(int descriptor, const void* data, size_t size, off_t offset) {
+    noteBlocking("pwrite");
+    return nextDefinition(realPwrite, "pwrite")(descriptor, data, size, offset);
+}
+
+EXPORTED int fsync(int descriptor) {
+    noteBlocking("fsync");
+    return nextDefinition(realFsync, "fsync")(descriptor);
+}
+
+EXPORTED int fdatasync(int descriptor) {
+    noteBlocking("fdatasync");
+    return nextDefinition(realFdatasync, "fdatasync")(descriptor);
+}
+
+EXPORTED FILE* fopen(const char* path, const char* mode) {
+    noteBlocking("fopen");
+    return nextDefinition(realFopen, "fopen")(path, mode);
+}
+
+#if !defined(_FILE_OFFSET_BITS) || _FILE_OFFSET_BITS != 64
+EXPORTED FILE* fopen64(const char* path, const char* mode) {
+    noteBlocking("fopen");
+    return nextDefinition(realFopen64, "fopen64")(path, mode);
+}
+#endif
+
+EXPORTED size_t fwrite(const void* data, size_t size, size_t count, FILE* file) {
+    noteBlocking("fwrite");
+    return nextDefinition(realFwrite, "fwrite")(data, size, count, file);
+}
+
+EXPORTED int fflush(FILE* file) {
+    noteBlocking("fflush");
+    return nextDefinition(realFflush, "fflush")(file);
+}
+
+EXPORTED int fclose(FILE* file) {
+    noteBlocking("fclose");
+    return nextDefinition(realFclose, "fclose")(file);
 }
 
 } // extern "C"
@@ -277,12 +471,24 @@ const char* unavailableReason() {
 }
 
 Counts counts() {
-    return {allocationCount.load(), lockCount.load()};
+    Counts counts{
+        allocationCount.load(), lockCount.load(), tryLockCount.load(), blockingCount.load(), {}};
+    for (const auto& slot : blockingNames) {
+        if (const char* name = slot.load()) {
+            counts.blockingNames.emplace_back(name);
+        }
+    }
+    return counts;
 }
 
 void reset() {
     allocationCount = 0;
     lockCount = 0;
+    tryLockCount = 0;
+    blockingCount = 0;
+    for (auto& slot : blockingNames) {
+        slot = nullptr;
+    }
 }
 
 Watch::Watch() {

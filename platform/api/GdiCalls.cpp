@@ -208,7 +208,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
     }
     switch (found->kind()) {
     case ObjectKind::bitmap: {
-        const Surface& s = static_cast<Bitmap*>(found)->surface;
+        const Surface& s = static_cast<Bitmap*>(found)->pixels();
         BITMAP info{};
         info.bmWidth = s.width;
         info.bmHeight = s.height;
@@ -284,7 +284,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         const size_t stride = monochrome ? size_t((width + 15) / 16) * 2 : size_t(width) * 4;
         for (int y = 0; y < height; ++y) {
             const unsigned char* row = bytes + size_t(y) * stride;
-            uint32_t* out = bitmap->surface.row(y);
+            uint32_t* out = bitmap->writablePixels().row(y);
             for (int x = 0; x < width; ++x) {
                 if (monochrome) {
                     out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? monoWhite : monoBlack;
@@ -307,7 +307,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     bool monochrome = false;
     if (context->target == DeviceContext::Target::memory) {
         if (const auto* selected = layer.table.get<Bitmap>(context->bitmap)) {
-            monochrome = selected->surface.monochrome;
+            monochrome = selected->pixels().monochrome;
         }
     }
     return insertBitmap(layer, std::make_unique<Bitmap>(width, height, monochrome, monoBlack));
@@ -486,11 +486,15 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
-    Drawing drawing(dc);
-    if (!drawing.target || !drawing.target.clip.contains(x, y)) {
+    auto [layer, guard, context] = lockDc(dc);
+    if (!context) {
         return CLR_INVALID;
     }
-    return colorRefFromPixel(drawing.target.surface->at(x, y));
+    const ReadSource source = layer.sourceOf(*context);
+    if (!source || !source.clip.contains(x, y)) {
+        return CLR_INVALID;
+    }
+    return colorRefFromPixel(source.surface->at(x, y));
 }
 
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
@@ -502,6 +506,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     if (!to || op == RasterOp::unsupported || (rasterOpNeedsSource(op) && !from)) {
         return FALSE;
     }
+    // The destination first: when it is the source too, it then reads the pixels it draws into.
     DrawTarget target = layer.targetOf(*to);
     if (!target) {
         return TRUE;
@@ -509,7 +514,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     const Surface* sourceSurface = nullptr;
     BlitColors colors;
     if (from) {
-        sourceSurface = layer.targetOf(*from).surface;
+        sourceSurface = layer.sourceOf(*from).surface;
         colors.sourceBackground = pixelFromColorRef(from->backgroundColor);
     }
     colors.destinationText = pixelFromColorRef(to->textColor);

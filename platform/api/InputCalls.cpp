@@ -33,6 +33,13 @@ void readHostPointer(Layer& layer, std::unique_lock<SpinMutex>& guard) {
     if (host.queryPointer(state)) {
         state.escape = host.takeEscape();
         layer.input.set(state);
+    } else if (host.broken()) {
+        // The server went away with its pointer and keyboard: nothing is held any more, so a
+        // loop that follows the mouse ends instead of waiting for a release that cannot come.
+        InputSnapshot released;
+        released.x = layer.input.current().x;
+        released.y = layer.input.current().y;
+        layer.input.set(released);
     }
 }
 

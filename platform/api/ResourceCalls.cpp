@@ -19,23 +19,12 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
     }
     const int id = int(reinterpret_cast<uintptr_t>(name));
     auto [layer, guard] = lockLayer();
-    const EmbeddedBitmap* resource = nullptr;
-    for (const ModuleBitmaps& entry : layer.moduleBitmaps) {
-        for (size_t i = 0; i < entry.count && !resource; ++i) {
-            if (entry.module == instance && entry.table[i].id == id) {
-                resource = &entry.table[i];
-            }
-        }
-    }
-    if (!resource) {
+    // Every bitmap is an object of its own; they share the decoded pixels until one is drawn into.
+    std::shared_ptr<const Surface> pixels = decodedResource(layer.moduleBitmaps, instance, id);
+    if (!pixels) {
         return nullptr;
     }
-    // Only reads the module's bytes, so it stays under the lock that keeps the module registered.
-    auto bitmap = std::make_unique<Bitmap>(0, 0, false, 0);
-    if (!decodeBmp(resource->data, resource->size, bitmap->surface)) {
-        return nullptr;
-    }
-    return asHandle<HBITMAP>(layer.table.insert(std::move(bitmap)));
+    return asHandle<HBITMAP>(layer.table.insert(std::make_unique<Bitmap>(std::move(pixels))));
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {

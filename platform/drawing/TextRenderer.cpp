@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <dlfcn.h>
+
 namespace win32layer {
 namespace {
 
@@ -231,7 +233,29 @@ int FontFace::measure(const char* text, size_t length) {
     return width;
 }
 
+namespace {
+
+// fontconfig keeps process-wide caches that only FcFini releases, and FcFini would pull them from
+// under the host's own use of fontconfig. Kept loaded once we have used it, the library keeps
+// those caches for the next copy of ours to find, instead of losing them each time the host
+// unloads us, and fontconfig with us.
+void keepFontconfigLoaded() {
+    static std::atomic<bool> kept{false};
+    if (kept.exchange(true)) {
+        return;
+    }
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&FcFontMatch), &info) != 0 && info.dli_fname) {
+        if (void* fontconfig = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) {
+            dlclose(fontconfig);
+        }
+    }
+}
+
+} // namespace
+
 FontResolver::FontResolver() {
+    keepFontconfigLoaded();
     FT_Library opened = nullptr;
     if (FT_Init_FreeType(&opened) == 0) {
         library = opened;

@@ -249,13 +249,19 @@ Image captureWindow(HWND handle) {
 Image captureBitmap(HBITMAP handle) {
     auto [layer, guard] = lockLayer();
     const auto* bitmap = layer.table.get<Bitmap>(handleValue(handle));
-    return bitmap ? imageOf(bitmap->surface) : Image{};
+    return bitmap ? imageOf(bitmap->pixels()) : Image{};
 }
 
 bool isMonochrome(HBITMAP handle) {
     auto [layer, guard] = lockLayer();
     const auto* bitmap = layer.table.get<Bitmap>(handleValue(handle));
-    return bitmap && bitmap->surface.monochrome;
+    return bitmap && bitmap->pixels().monochrome;
+}
+
+bool sharesResourcePixels(HBITMAP handle) {
+    auto [layer, guard] = lockLayer();
+    const auto* bitmap = layer.table.get<Bitmap>(handleValue(handle));
+    return bitmap && bitmap->sharesPixels();
 }
 
 bool writePng(const Image& image, const std::string& path) {

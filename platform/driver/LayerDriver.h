@@ -77,6 +77,9 @@ Image captureWindow(HWND window);
 // The pixels of a bitmap (white and black for a monochrome one).
 Image captureBitmap(HBITMAP bitmap);
 bool isMonochrome(HBITMAP bitmap);
+// Whether a bitmap loaded from a resource still reads the pixels it shares with the other bitmaps
+// of that resource (nothing has drawn into it).
+bool sharesResourcePixels(HBITMAP bitmap);
 bool writePng(const Image& image, const std::string& path);
 
 struct LiveCounts {

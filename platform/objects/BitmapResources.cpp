@@ -31,7 +31,7 @@ constexpr int64_t maxBmpPixels = int64_t{1} << 26;
 void registerEmbeddedBitmaps(HINSTANCE module, const EmbeddedBitmap* table, size_t count) {
     Layer& layer = Layer::instance();
     auto guard = layer.lock();
-    layer.moduleBitmaps.push_back({module, table, count});
+    layer.moduleBitmaps.push_back({module, table, count, {}});
 }
 
 void unregisterEmbeddedBitmaps(const EmbeddedBitmap* table) {
@@ -41,6 +41,32 @@ void unregisterEmbeddedBitmaps(const EmbeddedBitmap* table) {
     all.erase(std::remove_if(all.begin(), all.end(),
                              [table](const ModuleBitmaps& entry) { return entry.table == table; }),
               all.end());
+}
+
+std::shared_ptr<const Surface> decodedResource(std::vector<ModuleBitmaps>& modules,
+                                               HINSTANCE module, int id) {
+    for (ModuleBitmaps& entry : modules) {
+        if (entry.module != module) {
+            continue;
+        }
+        for (size_t i = 0; i < entry.count; ++i) {
+            if (entry.table[i].id != id) {
+                continue;
+            }
+            entry.decoded.resize(entry.count);
+            if (auto pixels = entry.decoded[i].lock()) {
+                return pixels;
+            }
+            // The module's bytes are read under the lock that keeps the module registered.
+            auto pixels = std::make_shared<Surface>();
+            if (!decodeBmp(entry.table[i].data, entry.table[i].size, *pixels)) {
+                return nullptr;
+            }
+            entry.decoded[i] = pixels;
+            return pixels;
+        }
+    }
+    return nullptr;
 }
 
 bool decodeBmp(const unsigned char* data, size_t size, Surface& out) {

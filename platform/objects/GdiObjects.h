@@ -7,6 +7,7 @@
 #include "platform/objects/HandleTable.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace win32layer {
@@ -35,14 +36,34 @@ public:
     bool resolved = false;
 };
 
+// A bitmap's pixels are its own, or, for a bitmap loaded from a module's resources, the one
+// decoded copy that every bitmap of that resource reads until something draws into it: drawing
+// gives the bitmap a copy of its own first, so no other bitmap sees the change.
 class Bitmap : public LayerObject {
 public:
     static constexpr ObjectKind objectKind = ObjectKind::bitmap;
     Bitmap(int width, int height, bool monochrome, uint32_t fill)
-        : LayerObject(objectKind), surface(width, height, monochrome, fill) {}
-    Surface surface;
+        : LayerObject(objectKind), own(width, height, monochrome, fill) {}
+    explicit Bitmap(std::shared_ptr<const Surface> decoded)
+        : LayerObject(objectKind), shared(std::move(decoded)) {}
+
+    const Surface& pixels() const { return shared ? *shared : own; }
+    // The pixels to draw into.
+    Surface& writablePixels() {
+        if (shared) {
+            own = *shared;
+            shared.reset();
+        }
+        return own;
+    }
+    bool sharesPixels() const { return shared != nullptr; }
+
     // The one memory device context the bitmap is selected into (stock bitmaps excepted).
     uintptr_t selectedInto = 0;
+
+private:
+    Surface own;
+    std::shared_ptr<const Surface> shared;
 };
 
 class Cursor : public LayerObject {

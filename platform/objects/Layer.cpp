@@ -5,7 +5,10 @@
 
 #include "platform/display/MemoryDisplay.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include <dlfcn.h>
@@ -13,7 +16,7 @@
 // The rendezvous of the copies of the layer in one process. Executables export it (see
 // CMakeLists.txt); plug-in modules keep it local and look the executable's up. The number names
 // the layout of the state: copies built with another layout must not share it.
-extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v2() {
+extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v3() {
     return &win32layer::Layer::ownInstance();
 }
 
@@ -21,8 +24,45 @@ extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v2(
 [[gnu::used, gnu::retain, gnu::section(BRISOLEN_LAYER_SECTION)]] const char layerMarker[] =
     "brisolen win32 layer";
 
+extern "C" {
+extern void* __dso_handle;
+int __cxa_atexit(void (*function)(void*), void* argument, void* module);
+}
+
 namespace win32layer {
 namespace {
+
+// The state of this copy of the layer, made at its first use. A module's copy lives until the
+// module is unloaded, and is released then, when no copy of its code is left to reach it: the
+// state of a module's copy is never found by other modules (only executables publish theirs). An
+// exiting process keeps it: the host may still close effects from its own exit handlers, after
+// the module's, or call in from threads that run until the process ends.
+std::atomic<Layer*> ownState{nullptr};
+SpinMutex ownStateMutex;
+// Which of the two ends of the module comes: the module's exit handler runs before its
+// destructor when the process exits, and after it when the module is unloaded.
+std::atomic<bool> moduleUnloading{false};
+std::atomic<bool> processExiting{false};
+
+void finishOwnState(void*) {
+    if (!moduleUnloading.load()) {
+        processExiting.store(true);
+        return;
+    }
+    Layer* state = ownState.exchange(nullptr);
+    if (state) {
+        // Waits for a call that is still in the layer; a host never unloads a module while it
+        // calls into it, so nothing comes after.
+        state->lock().unlock();
+        delete state;
+    }
+}
+
+[[gnu::destructor]] void noteModuleEnd() {
+    if (!processExiting.load()) {
+        moduleUnloading.store(true);
+    }
+}
 
 uint32_t tableTag() {
     // Distinct per copy of the layer in a process, so that handles of another module's copy are
@@ -43,19 +83,28 @@ LOGFONTA systemFont(LONG height, LONG weight) {
 } // namespace
 
 Layer& Layer::ownInstance() {
-    // Never destroyed: modules may still call in while the process exits.
-    static Layer* const layer = new Layer(std::make_unique<MemoryDisplay>(1920, 1080));
-    return *layer;
+    if (Layer* made = ownState.load(std::memory_order_acquire)) {
+        return *made;
+    }
+    std::lock_guard guard(ownStateMutex);
+    if (!ownState.load(std::memory_order_relaxed)) {
+        ownState.store(new Layer(std::make_unique<MemoryDisplay>(1920, 1080)),
+                       std::memory_order_release);
+        // Tied to this module: it runs when the module is unloaded or when the process exits,
+        // whichever comes first, and after the module's static objects made from now on are gone.
+        __cxa_atexit(&finishOwnState, nullptr, &__dso_handle);
+    }
+    return *ownState.load(std::memory_order_relaxed);
 }
 
 Layer& Layer::instance() {
-    static Layer* const shared = [] {
-        using StateFunction = void* (*)();
+    using StateFunction = void* (*)();
+    static const StateFunction state = [] {
         auto found =
-            reinterpret_cast<StateFunction>(dlsym(RTLD_DEFAULT, "brisolen_layer_state_v2"));
-        return static_cast<Layer*>(found ? found() : brisolen_layer_state_v2());
+            reinterpret_cast<StateFunction>(dlsym(RTLD_DEFAULT, "brisolen_layer_state_v3"));
+        return found ? found : &brisolen_layer_state_v3;
     }();
-    return *shared;
+    return *static_cast<Layer*>(state());
 }
 
 Layer::Layer(std::unique_ptr<Display> shownOn)
@@ -145,8 +194,8 @@ DrawTarget Layer::targetOf(DeviceContext& context) {
     DrawTarget target;
     if (context.target == DeviceContext::Target::memory) {
         if (auto* bitmap = table.get<Bitmap>(context.bitmap)) {
-            target.surface = &bitmap->surface;
-            target.clip = bitmap->surface.bounds();
+            target.surface = &bitmap->writablePixels();
+            target.clip = target.surface->bounds();
         }
     } else if (context.target == DeviceContext::Target::window) {
         if (Window* w = window(context.window)) {
@@ -160,6 +209,15 @@ DrawTarget Layer::targetOf(DeviceContext& context) {
         }
     }
     return target;
+}
+
+ReadSource Layer::sourceOf(DeviceContext& context) {
+    if (context.target == DeviceContext::Target::memory) {
+        const auto* bitmap = table.get<Bitmap>(context.bitmap);
+        return bitmap ? ReadSource{&bitmap->pixels(), bitmap->pixels().bounds()} : ReadSource{};
+    }
+    const DrawTarget target = targetOf(context);
+    return {target.surface, target.clip};
 }
 
 PenState Layer::penOf(const DeviceContext& context, const Surface& surface) {

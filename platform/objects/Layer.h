@@ -38,13 +38,21 @@ struct DrawTarget {
     explicit operator bool() const { return surface != nullptr && !clip.empty(); }
 };
 
+// Where a device context's pixels are read from, for transfers out of it and GetPixel.
+struct ReadSource {
+    const Surface* surface = nullptr;
+    PixelRect clip;
+    explicit operator bool() const { return surface != nullptr && !clip.empty(); }
+};
+
 // A process has one layer even when several modules carry a copy of its code: the first copy
 // that the dynamic linker can see (the executable's) owns the state, and the copies in loaded
 // plug-in modules find it and use it, so that windows and objects pass between modules.
 class Layer {
 public:
     static Layer& instance();
-    // The state of this copy of the code; instance() prefers the executable's.
+    // The state of this copy of the code; instance() prefers the executable's. A plug-in module's
+    // own state is released when the module is unloaded, never while the process exits.
     static Layer& ownInstance();
 
     std::unique_lock<SpinMutex> lock() { return std::unique_lock<SpinMutex>(mutex); }
@@ -80,7 +88,9 @@ public:
     DeviceContext* dc(HDC handle) { return table.get<DeviceContext>(handleValue(handle)); }
     Window* window(HWND handle) { return table.get<Window>(handleValue(handle)); }
     Window* window(uintptr_t handle) { return table.get<Window>(handle); }
+    // Drawing into a bitmap that shares its pixels gives it pixels of its own first.
     DrawTarget targetOf(DeviceContext& context);
+    ReadSource sourceOf(DeviceContext& context);
     PenState penOf(const DeviceContext& context, const Surface& surface);
     BrushState brushOf(uintptr_t brush, const Surface& surface);
     BackgroundState backgroundOf(const DeviceContext& context, const Surface& surface);

@@ -1,6 +1,7 @@
 // The test gallery as a plug-in library, so that a host process can work its text entry and its
 // popup menu on a real X server. Every report of a control reaches the host as the request
-// galleryReport with the control's tag as index, its value as opt and its text as data.
+// galleryReport with the control's tag as index, its value as opt and its text as data; taking
+// hold of a control and letting go reach it as the edit requests with the tag as index.
 #include "GalleryReport.h"
 
 #include "effect/EffectBase.h"
@@ -20,6 +21,15 @@ public:
         const Report& report = reports.back();
         owner->callback()(owner->hostRecord(), galleryReport, report.tag, 0,
                           const_cast<char*>(report.text.c_str()), report.value);
+    }
+    // The host hears of the user taking hold of a control and letting go under its tag.
+    void beginControlEdit(ValueControl* control) override {
+        GalleryEditor::beginControlEdit(control);
+        owner->beginParameterEdit(control->tag);
+    }
+    void endControlEdit(ValueControl* control) override {
+        GalleryEditor::endControlEdit(control);
+        owner->endParameterEdit(control->tag);
     }
 
 private:

@@ -163,6 +163,16 @@ TEST_F(HostCommandTest, ShowEndsWhenItsWindowGoes) {
     EXPECT_EQ(host.waitForExit(), 0) << host.text();
 }
 
+// An editor that draws with its own connection to the server and tells its size only once open
+// is shown in a window of the host's, which takes the editor's size.
+TEST_F(HostCommandTest, ShowsAnEditorDrawnWithItsOwnToolkit) {
+    HostProcess host({"editor", BRISOLEN_TOOLKIT_EDITOR_PATH, "--show"});
+    ASSERT_TRUE(host.waitForOutput("editor 160x90 shown")) << host.text();
+    host.signal(SIGINT);
+    EXPECT_EQ(host.waitForExit(), 0);
+    EXPECT_NE(host.text().find("editor closed"), std::string::npos) << host.text();
+}
+
 TEST_F(HostCommandTest, ValidationOpensTheEditorInARealWindow) {
     HostProcess host({"validate", BRISOLEN_PLUGIN_PATH, "--only", "editor.x11-window"});
     EXPECT_EQ(host.waitForExit(), 0) << host.text();

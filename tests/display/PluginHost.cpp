@@ -11,9 +11,9 @@
 
 namespace {
 
-// The library's layer lives as long as the process, by design. Unmapping the library would leave
-// it unreachable, which the leak checker would report; under the sanitizers the library stays
-// mapped after dlclose, so that only memory that is really lost is reported.
+// Under the sanitizers the library stays mapped after dlclose, so that the leak checker can still
+// name the library's frames in whatever it reports; the unload tests (tests/unload) unload it for
+// real.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int loadFlags = RTLD_NODELETE;
 #else
@@ -84,6 +84,11 @@ std::vector<Automation> PluginHost::automation() const {
     return log;
 }
 
+std::vector<EditRequest> PluginHost::edits() const {
+    std::lock_guard lock(mutex);
+    return editLog;
+}
+
 std::vector<ControlReport> PluginHost::reports() const {
     std::lock_guard lock(mutex);
     return reportLog;
@@ -92,6 +97,7 @@ std::vector<ControlReport> PluginHost::reports() const {
 void PluginHost::clearAutomation() {
     std::lock_guard lock(mutex);
     log.clear();
+    editLog.clear();
 }
 
 HostValue BRISOLEN_CALL PluginHost::callback(HostRecord* record, int32_t opcode, int32_t index,
@@ -113,10 +119,18 @@ HostValue BRISOLEN_CALL PluginHost::callback(HostRecord* record, int32_t opcode,
             {
                 std::lock_guard lock(host->mutex);
                 host->log.push_back({index, opt});
+                host->editLog.push_back({opcode, index});
             }
             if (host->onAutomation) {
                 host->onAutomation({index, opt});
             }
+        }
+        return 0;
+    case requests::beginEdit:
+    case requests::endEdit:
+        if (host) {
+            std::lock_guard lock(host->mutex);
+            host->editLog.push_back({opcode, index});
         }
         return 0;
     case galleryReport:

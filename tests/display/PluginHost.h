@@ -16,6 +16,14 @@ struct Automation {
     float value;
 };
 
+// A request a host records touch automation from: 43 (the user takes hold of parameter index),
+// 0 (automation) or 44 (the user lets go).
+struct EditRequest {
+    int request;
+    int index;
+    bool operator==(const EditRequest&) const = default;
+};
+
 // What a control of the gallery plug-in reported.
 struct ControlReport {
     int tag;
@@ -42,6 +50,8 @@ public:
     void unload();
 
     std::vector<Automation> automation() const;
+    // Requests 43, 0 and 44 in the order they came.
+    std::vector<EditRequest> edits() const;
     void clearAutomation();
     std::vector<ControlReport> reports() const;
     // Each host idle request (3) calls the editor's idle back, as some hosts do.
@@ -57,5 +67,6 @@ private:
     HostRecord* record = nullptr;
     mutable std::mutex mutex;
     std::vector<Automation> log;
+    std::vector<EditRequest> editLog;
     std::vector<ControlReport> reportLog;
 };

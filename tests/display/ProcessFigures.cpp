@@ -1,6 +1,7 @@
 #include "ProcessFigures.h"
 
 #include <dirent.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
@@ -27,4 +28,9 @@ long residentKilobytes() {
         }
     }
     return 0;
+}
+
+long long heapBytesInUse() {
+    const struct mallinfo2 figures = mallinfo2();
+    return static_cast<long long>(figures.uordblks + figures.hblkhd);
 }

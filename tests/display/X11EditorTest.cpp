@@ -96,6 +96,30 @@ testing::AssertionResult matchesGolden(const RgbImage& actual, const std::string
                                        << base << "-actual.png and -difference.png";
 }
 
+// One edit as a host records touch automation: the user takes hold of the parameter (43), its
+// automation follows (0, at least `changes` times), and the user lets go (44).
+testing::AssertionResult isOneHold(const std::vector<EditRequest>& edits, int index,
+                                   size_t changes = 1) {
+    auto failure = [&] {
+        testing::AssertionResult result = testing::AssertionFailure();
+        result << "edits of parameter " << index << ":";
+        for (const EditRequest& edit : edits) {
+            result << " " << edit.request << "(" << edit.index << ")";
+        }
+        return result;
+    };
+    if (edits.size() < changes + 2 || edits.front() != EditRequest{43, index} ||
+        edits.back() != EditRequest{44, index}) {
+        return failure();
+    }
+    for (size_t i = 1; i + 1 < edits.size(); ++i) {
+        if (edits[i] != EditRequest{0, index}) {
+            return failure();
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 class X11EditorTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -159,6 +183,14 @@ protected:
                    reports.back().value == value;
         });
     }
+    // Waits for the user's letting go to reach the host, and hands out what it heard.
+    std::vector<EditRequest> editsOnceLetGo() {
+        eventually([&] {
+            const auto edits = plugin.edits();
+            return !edits.empty() && edits.back().request == 44;
+        });
+        return plugin.edits();
+    }
 
     ServerClient client;
     PluginHost plugin{BRISOLEN_PLUGIN_PATH};
@@ -207,6 +239,7 @@ TEST_F(X11EditorTest, DraggingMidToTheTopAutomatesAndShowsSixDecibels) {
     for (const Automation& report : plugin.automation()) {
         EXPECT_EQ(report.index, 0);
     }
+    EXPECT_TRUE(isOneHold(editsOnceLetGo(), 0, 2));
     EXPECT_EQ(plugin.parameter(1), 0.9f);
     gui.waitForIdles(2);
     EXPECT_TRUE(matchesGolden(screen(), "editor-mid-top"));
@@ -223,6 +256,7 @@ TEST_F(X11EditorTest, ShiftDragIsFineAndAltClickResets) {
     const float fine = 0.9f + (pressed + 100.0f / 237.0f - 0.9f) / 10.0f;
     ASSERT_TRUE(eventually([&] { return std::abs(plugin.parameter(1) - fine) < 1e-6f; }))
         << plugin.parameter(1);
+    EXPECT_TRUE(isOneHold(editsOnceLetGo(), 1, 2));
 
     plugin.clearAutomation();
     holdKey(keySymbolAlt, true);
@@ -231,6 +265,7 @@ TEST_F(X11EditorTest, ShiftDragIsFineAndAltClickResets) {
     client.button(1, false);
     holdKey(keySymbolAlt, false);
     ASSERT_TRUE(automationEnds(1, 0.9f));
+    EXPECT_EQ(editsOnceLetGo(), (std::vector<EditRequest>{{43, 1}, {0, 1}, {44, 1}}));
     gui.waitForIdles(2);
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
 }
@@ -248,6 +283,7 @@ TEST_F(X11EditorTest, LogoStripClickShowsTheInformationImage) {
     gui.waitForIdles(3);
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
     EXPECT_TRUE(plugin.automation().empty());
+    EXPECT_TRUE(plugin.edits().empty());
 }
 
 TEST_F(X11EditorTest, HostAutomationFromAnotherThreadShowsAtTheNextIdle) {
@@ -393,6 +429,43 @@ TEST_F(X11EditorTest, AServerThatGoesAwayLeavesTheEditorQuietlyClosed) {
     plugin.changeParameter(0, 0.9f);
     openAndShow();
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
+}
+
+// The server goes away while the user drags a slider on it: nothing can be held on a server that
+// is gone, so the drag ends, and the host hears the end of the edit it heard begin.
+TEST_F(X11EditorTest, ADragEndsWithItsEditWhenTheServerGoesAway) {
+    const std::string display = std::getenv("DISPLAY");
+    XvfbServer doomed;
+    ASSERT_TRUE(doomed.start(640, 480));
+    setenv("DISPLAY", doomed.display().c_str(), 1);
+    {
+        ServerClient otherHost;
+        ASSERT_TRUE(otherHost.connected());
+        const xcb_window_t window = otherHost.createWindow(0, 0, 300, 460);
+        HostValue opened = 0;
+        gui.run([&] {
+            opened =
+                plugin.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window)));
+        });
+        ASSERT_EQ(opened, 1);
+        const xcb_window_t editor = otherHost.waitForReparent(window, 2000);
+        ASSERT_NE(editor, 0u);
+        gui.setIdling(true);
+        gui.waitForIdles(3);
+        const auto [x, y] = otherHost.screenOrigin(editor);
+        otherHost.movePointer(x + editorlayout::midHandleX,
+                              y + editorlayout::handleTopAtDefault + 4);
+        otherHost.button(1, true);
+        ASSERT_TRUE(eventually([&] { return !plugin.edits().empty(); })) << "no drag started";
+        otherHost.movePointer(x + editorlayout::midHandleX, y + 100);
+        pause(50ms);
+        doomed.stop();
+    }
+    EXPECT_TRUE(isOneHold(editsOnceLetGo(), 0));
+    gui.waitForIdles(2);
+    gui.setIdling(false);
+    gui.run([&] { plugin.send(opcodes::editorClose); });
+    setenv("DISPLAY", display.c_str(), 1);
 }
 
 // A second instance of the library with its own editor beside the first: one connection serves
@@ -546,6 +619,8 @@ TEST_F(X11GalleryTest, TypingWithTheKeyboardEditsTheTextEntryAndGivesTheFocusBac
     strike(0xFF08);    // BackSpace takes it away again
     strike(0xFF0D);    // Return
     EXPECT_TRUE(reportArrives(entryTag, "Gallery two"));
+    EXPECT_TRUE(eventually([&] { return plugin.edits().size() == 2; }));
+    EXPECT_EQ(plugin.edits(), (std::vector<EditRequest>{{43, entryTag}, {44, entryTag}}));
     EXPECT_TRUE(eventually([&] { return client.inputFocus() == hostWindow; }));
     EXPECT_TRUE(eventually([&] { return client.children(editorWindow).empty(); }));
 }
@@ -594,6 +669,8 @@ TEST_F(X11GalleryTest, PopupMenuChoosesWithTheMouseAndLetsThePointerGo) {
     EXPECT_EQ(menuTop, editorY + 138);
     clickScreen(menuLeft + width / 2, menuTop + 1 + 2 * row + 9 + row / 2);
     EXPECT_TRUE(reportArrives(menuTag, "High"));
+    EXPECT_TRUE(eventually([&] { return plugin.edits().size() == 2; }));
+    EXPECT_EQ(plugin.edits(), (std::vector<EditRequest>{{43, menuTag}, {44, menuTag}}));
     EXPECT_TRUE(eventually([&] { return client.canGrabPointer(); }));
     EXPECT_TRUE(eventually([&] {
         const auto windows = client.children(client.root());
@@ -615,6 +692,8 @@ TEST_F(X11GalleryTest, PopupMenuDismissedByAClickOutsideOrEscapeReportsNothing) 
         gui.waitForIdles(2);
     }
     EXPECT_TRUE(plugin.reports().empty());
+    EXPECT_EQ(plugin.edits(), (std::vector<EditRequest>{
+                                  {43, menuTag}, {44, menuTag}, {43, menuTag}, {44, menuTag}}));
 }
 
 } // namespace

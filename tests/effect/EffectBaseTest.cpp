@@ -271,6 +271,39 @@ TEST(CoreRequests, AutomationReportFollowsTheChange) {
     EXPECT_EQ(requests[0].opt, 0.25f);
 }
 
+// The two requests around a user's edit carry the parameter index and nothing else; the answer
+// only says whether the host took note, and a host that does not know them answers 0.
+TEST(CoreRequests, EditBeginAndEndCarryTheIndex) {
+    {
+        RecordingEffect noHost;
+        EXPECT_FALSE(noHost.beginParameterEdit(0));
+        EXPECT_FALSE(noHost.endParameterEdit(0));
+    }
+    RecordingHost host;
+    RecordingEffect effect(RecordingHost::callback());
+    EXPECT_FALSE(effect.beginParameterEdit(1));
+    effect.changeParameterAndNotify(1, 0.5f);
+    EXPECT_FALSE(effect.endParameterEdit(1));
+    host.answerWith(requests::beginEdit, 1);
+    host.answerWith(requests::endEdit, 1);
+    EXPECT_TRUE(effect.beginParameterEdit(0));
+    EXPECT_TRUE(effect.endParameterEdit(0));
+    const auto requests = host.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    const std::int32_t opcodes[] = {43, 0, 44, 43, 44};
+    const std::int32_t indexes[] = {1, 1, 1, 0, 0};
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].record, effect.hostRecord()) << i;
+        EXPECT_EQ(requests[i].opcode, opcodes[i]) << i;
+        EXPECT_EQ(requests[i].index, indexes[i]) << i;
+        if (requests[i].opcode != requests::automate) {
+            EXPECT_EQ(requests[i].value, 0) << i;
+            EXPECT_EQ(requests[i].data, nullptr) << i;
+            EXPECT_EQ(requests[i].opt, 0.0f) << i;
+        }
+    }
+}
+
 // On 64-bit targets answers travel at pointer size but stand for 32-bit numbers: only their low 32
 // bits are read, so 2^32 answers 0 to every request, as a number and as a yes or no.
 TEST(CoreRequests, ReadOnlyTheLow32BitsOfAnAnswer) {

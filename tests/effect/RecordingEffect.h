@@ -66,9 +66,9 @@ public:
               text);
         return true;
     }
-    HostValue handleVendorRequest(std::int32_t a, HostValue b, void*, float f) override {
-        log("handleVendorRequest(" + std::to_string(a) + "," + std::to_string(b) + "," +
-            std::to_string(static_cast<int>(f)) + ")");
+    HostValue handleVendorRequest(std::int32_t index, HostValue value, void*, float opt) override {
+        log("handleVendorRequest(" + std::to_string(index) + "," + std::to_string(value) + "," +
+            std::to_string(static_cast<int>(opt)) + ")");
         return 77;
     }
     bool moveView(std::int32_t x, std::int32_t y) override {

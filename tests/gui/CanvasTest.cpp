@@ -211,7 +211,12 @@ TEST(OffscreenCanvas, BlitCopiesOnlyTheDestinationsSize) {
     offscreen.moveTo(Point(2, 1));
     offscreen.lineTo(Point(8, 1));
     offscreen.blitTo(&screen, Rect(1, 1, 4, 3), Point(2, 1));
-    const std::vector<std::string> expected = {"........", ".rrr....", ".###....", "........"};
+    const std::vector<std::string> expected = {
+        "........",
+        ".rrr....",
+        ".###....",
+        "........",
+    };
     EXPECT_EQ(surface.picture(), expected);
 }
 

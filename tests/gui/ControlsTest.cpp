@@ -335,4 +335,40 @@ TEST(GuiEditor, PacedIdleRunsAtMostEveryFiftyMilliseconds) {
     layerdriver::useSystemClock();
 }
 
+// The tick count wraps to 0 after 2^32 milliseconds. The pace is the time elapsed since the last
+// run, so a wrap between two runs, or right at one, changes nothing: comparing the tick count
+// itself with the last run plus 50 would stop the paced idle for the next 49.7 days.
+TEST(GuiEditor, PacedIdleKeepsItsPaceWhenTheTickCountWraps) {
+    RecordingHost host;
+    PlainEffect effect(RecordingHost::callback());
+    // How long before the wrap the last run was; the first step of 60 ms crosses the wrap.
+    for (const std::uint32_t beforeWrap : {100u, 60u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "last run " << beforeWrap << " ms before the wrap");
+        const std::uint32_t lastRun = 0u - beforeWrap;
+        layerdriver::useManualClock(lastRun - 100);
+        auto* editor = new CountingEditor(&effect);
+        layerdriver::advanceClock(100);
+        editor->requestUpdate();
+        editor->pacedIdle();
+        ASSERT_EQ(editor->updates, 1);
+        std::uint32_t sinceRun = 0;
+        int expected = 1;
+        for (const std::uint32_t step : {60u, 5u, 20u, 24u, 1u, 30u, 19u, 1u, 49u, 1u}) {
+            layerdriver::advanceClock(step);
+            sinceRun += step;
+            if (sinceRun >= 50) {
+                ++expected;
+                sinceRun = 0;
+            }
+            editor->requestUpdate();
+            editor->pacedIdle();
+            EXPECT_EQ(editor->updates, expected) << "after " << step << " ms more";
+        }
+        EXPECT_EQ(expected, 5);
+        effect.attachEditor(nullptr);
+        delete editor;
+    }
+    layerdriver::useSystemClock();
+}
+
 } // namespace

@@ -141,8 +141,7 @@ void GalleryEditor::addControl(ValueControl* control) {
 
 void GalleryEditor::close() {
     controls.clear();
-    delete frame;
-    frame = nullptr;
+    closeFrame();
     EditorBase::close();
 }
 
@@ -156,7 +155,16 @@ void GalleryEditor::valueChanged(Canvas* canvas, ValueControl* control) {
     }
     report.text = text;
     reports.push_back(report);
+    edits.push_back({reported, control->tag});
     control->update(canvas);
+}
+
+void GalleryEditor::beginControlEdit(ValueControl* control) {
+    edits.push_back({takeHold, control->tag});
+}
+
+void GalleryEditor::endControlEdit(ValueControl* control) {
+    edits.push_back({letGo, control->tag});
 }
 
 ValueControl* GalleryEditor::control(int tag) const {

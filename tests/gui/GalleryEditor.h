@@ -60,12 +60,25 @@ public:
         bool operator==(const Report&) const = default;
     };
 
+    // What a host would hear of the controls' edits, in order: the user taking hold of the control
+    // with the tag (43), each report (0) and letting go (44).
+    struct Edit {
+        int request;
+        int tag;
+        bool operator==(const Edit&) const = default;
+    };
+    static constexpr int takeHold = 43;
+    static constexpr int reported = 0;
+    static constexpr int letGo = 44;
+
     GalleryEditor();
     ~GalleryEditor() override;
 
     std::int32_t open(void* systemWindow) override;
     void close() override;
     void valueChanged(Canvas* canvas, ValueControl* control) override;
+    void beginControlEdit(ValueControl* control) override;
+    void endControlEdit(ValueControl* control) override;
 
     // The control with the tag, null while closed.
     ValueControl* control(int tag) const;
@@ -73,6 +86,7 @@ public:
     PopupMenuControl* popupMenu() const;
 
     std::vector<Report> reports;
+    std::vector<Edit> edits;
 
 private:
     void addControl(ValueControl* control);

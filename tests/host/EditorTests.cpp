@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -42,7 +43,7 @@ TEST(HostEditor, RefusesAPluginWithoutEditorAndWritesNothing) {
 TEST(HostEditor, RefusesAnEditorThatDoesNotDrawThroughTheLayer) {
     ScratchDirectory scratch;
     const HostRun run =
-        runHost({"editor", fakePluginPath("fake_foreign_editor"), scratch.file("editor.png")});
+        runHost({"editor", fakePluginPath("fake_toolkit_editor"), scratch.file("editor.png")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.rfind("brisolen-host: cannot open the editor of ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("does not draw through the host's window layer"), std::string::npos)
@@ -61,6 +62,28 @@ TEST(HostEditor, AcceptsAnEditorThatTellsItsSizeOnlyWhenOpen) {
     ASSERT_TRUE(golden::readPng(picture, image));
     EXPECT_EQ(image.width, 120);
     EXPECT_EQ(image.height, 80);
+}
+
+// An editor drawn with a toolkit of the display system, which tells its size only once open: the
+// host gives it a window on the X server (its own Xvfb when none is set) and saves what the
+// server shows, here a bar as high as the cutoff.
+TEST(HostEditor, ShowsAnyEditorOnTheXServer) {
+    ScratchDirectory scratch;
+    const std::string picture = scratch.file("editor.png");
+    const HostRun run = runHost({"editor", fakePluginPath("fake_good_late_rectangle"), picture,
+                                 "--x11", "--param", "0=0.25"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("editor 160x90 on the X server"), std::string::npos) << run.out;
+    layerdriver::Image image;
+    ASSERT_TRUE(golden::readPng(picture, image));
+    ASSERT_EQ(image.width, 160);
+    ASSERT_EQ(image.height, 90);
+    const auto pixel = [&image](int x, int y) {
+        const auto at = static_cast<std::size_t>(3 * (y * image.width + x));
+        return std::array<int, 3>{image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
+    };
+    EXPECT_EQ(pixel(80, 10), (std::array<int, 3>{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(pixel(80, 85), (std::array<int, 3>{0x30, 0x60, 0xC0}));
 }
 
 } // namespace

@@ -38,6 +38,10 @@ HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValu
     Effect& effect = effectOf(record);
     switch (opcode) {
     case opcodes::close:
+        // Hosts close instances with the editor open; the editor goes with the instance.
+        if (effect.editor != nullptr) {
+            DestroyWindow(effect.editor);
+        }
         delete &effect;
         return 1;
     case opcodes::editorRect:

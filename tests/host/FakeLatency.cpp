@@ -1,5 +1,7 @@
 // A stereo plug-in that delays its input by the 240 frames of latency its record reports, as a
-// look-ahead limiter or a linear-phase filter does.
+// look-ahead limiter or a linear-phase filter does. With FAKE_LATE_LATENCY it reports the latency
+// only in its first processing call, and tells the host with the I/O-changed request, as some
+// limiters do.
 #include "FakePlugin.h"
 #include "effect/Opcodes.h"
 
@@ -8,6 +10,8 @@
 namespace {
 
 constexpr std::int32_t latency = 240;
+
+HostCallback host = nullptr;
 
 struct Effect {
     HostRecord record{};
@@ -29,6 +33,12 @@ HostValue answer(HostRecord* record, std::int32_t opcode, std::int32_t, HostValu
 
 void overwrite(HostRecord* record, float** inputs, float** outputs, std::int32_t frames) {
     Effect& effect = effectOf(record);
+#ifdef FAKE_LATE_LATENCY
+    if (record->latency != latency) {
+        record->latency = latency;
+        host(record, requests::ioChanged, 0, 0, nullptr, 0.0f);
+    }
+#endif
     for (std::int32_t frame = 0; frame < frames; ++frame) {
         for (int channel = 0; channel < 2; ++channel) {
             const float delayed = effect.delayLine[channel][effect.position];
@@ -42,7 +52,7 @@ void overwrite(HostRecord* record, float** inputs, float** outputs, std::int32_t
 } // namespace
 
 FAKE_PLUGIN_MAIN {
-    (void)callback;
+    host = callback;
     auto* effect = new Effect;
     HostRecord& record = effect->record;
     HostRecord* fresh = fake::newRecord(2, 2);
@@ -52,7 +62,11 @@ FAKE_PLUGIN_MAIN {
     record.overwriteEntry = overwrite;
     record.accumulateEntry = nullptr;
     record.capabilityFlags = flagOverwrite;
+#ifdef FAKE_LATE_LATENCY
+    record.latency = 0;
+#else
     record.latency = latency;
+#endif
     record.owner = effect;
     return &record;
 }

@@ -25,6 +25,10 @@ std::string captureFile(const std::filesystem::path& directory, const char* name
 
 } // namespace
 
+bool hostRunsUnderEmulator() {
+    return !std::vector<std::string>{BRISOLEN_HOST_LAUNCHER}.empty();
+}
+
 std::string hostPath() {
     return BRISOLEN_HOST_PATH;
 }

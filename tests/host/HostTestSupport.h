@@ -25,6 +25,8 @@ HostRun runHostOnTerminal(const std::vector<std::string>& arguments,
                           const std::string& interruptOn = "");
 
 std::string hostPath();
+// Whether the host runs under an emulator (a cross build's tests).
+bool hostRunsUnderEmulator();
 std::string realPluginPath();
 // A fake plug-in library built beside the tests, for example "fake_mono".
 std::string fakePluginPath(const std::string& name);

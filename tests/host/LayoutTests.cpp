@@ -147,9 +147,9 @@ protected:
     }
 
     // Where the impulse came out, and the output's length.
-    std::pair<long long, long long> run(std::vector<std::string> extra) {
-        std::vector<std::string> arguments{"process", fakePluginPath("fake_latency"), input,
-                                           output};
+    std::pair<long long, long long> run(std::vector<std::string> extra,
+                                        const std::string& plugin = "fake_latency") {
+        std::vector<std::string> arguments{"process", fakePluginPath(plugin), input, output};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const HostRun host = runHost(arguments);
         EXPECT_EQ(host.exitCode, 0) << host.err;
@@ -197,6 +197,26 @@ TEST_F(Latency, InfoAndTheSummaryShowIt) {
     const HostRun process = runHost({"process", fakePluginPath("fake_latency"), input, output});
     EXPECT_NE(process.out.find("compensated a latency of 240 frames"), std::string::npos)
         << process.out;
+}
+
+// A latency reported only in the first processing call, with the I/O-changed request, is
+// compensated all the same, and info shows it after a block of silence.
+TEST_F(Latency, ALatencyReportedOnceProcessingIsCompensated) {
+    for (const auto& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--block", "7"}}) {
+        const auto [impulse, length] = run(options, "fake_late_latency");
+        EXPECT_EQ(impulse, impulseAt) << testing::PrintToString(options);
+        EXPECT_EQ(length, impulseFrames) << testing::PrintToString(options);
+    }
+    EXPECT_EQ(run({"--keep-latency"}, "fake_late_latency").first, impulseAt + 240);
+    const HostRun process =
+        runHost({"process", fakePluginPath("fake_late_latency"), input, output});
+    EXPECT_NE(process.out.find("compensated a latency of 240 frames"), std::string::npos)
+        << process.out;
+    const HostRun info = runHost({"info", fakePluginPath("fake_late_latency")});
+    EXPECT_NE(info.out.find("latency            240 frames (0 before the first processing call)"),
+              std::string::npos)
+        << info.out;
 }
 
 // The end of the input comes out only when the tail gives the delay room.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -17,8 +18,8 @@ constexpr bool realtimeProbeAvailable = true;
 #endif
 
 // Checks at the default level; --strict adds strictCount more.
-constexpr int checkCount = 28;
-constexpr int strictCount = 3;
+constexpr int checkCount = 35;
+constexpr int strictCount = 4;
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
@@ -54,7 +55,7 @@ std::string withoutTimes(const std::string& text) {
 
 // The report line of one check without its time, or an empty string when it was not run.
 std::string lineOf(const HostRun& run, const std::string& check) {
-    for (const char* verdict : {"PASS ", "FAIL ", "SKIP "}) {
+    for (const char* verdict : {"PASS ", "FAIL ", "SKIP ", "WARN "}) {
         for (const auto& line : linesStartingWith(run.out, verdict + check)) {
             const auto rest = withoutTime(line).substr(5 + check.size());
             if (rest.empty() || rest[0] == ':' || rest.rfind(" [strict]", 0) == 0) {
@@ -84,7 +85,11 @@ TEST(HostValidate, OurPluginPassesEveryCheck) {
         const bool noProbe = !realtimeProbeAvailable && line.rfind("SKIP realtime.", 0) == 0;
         const bool noServer =
             std::getenv("DISPLAY") == nullptr && line.rfind("SKIP editor.x11-window", 0) == 0;
-        EXPECT_TRUE(noProbe || noServer) << line;
+        // Hosts save its parameters one by one, and it takes no value texts back.
+        const bool noStateBlock = line.rfind("SKIP state.round-trip: the plug-in saves no", 0) == 0;
+        const bool noTextToValue =
+            line.rfind("SKIP locale.text-round-trip: the plug-in takes no value texts", 0) == 0;
+        EXPECT_TRUE(noProbe || noServer || noStateBlock || noTextToValue) << line;
     }
     EXPECT_EQ(lastLine(run.out).find(std::to_string(passed) + " passed, 0 failed"), 0u) << run.out;
 }
@@ -115,15 +120,16 @@ TEST(HostValidate, CatchesTextsThatOverrunOrLackTheirTerminator) {
 }
 
 TEST(HostValidate, CatchesProcessingThatAllocatesLocksOrGivesNaN) {
-    const HostRun run = runHost({"validate", fakePluginPath("fake_bad_processing")});
+    const HostRun run = runHost({"validate", fakePluginPath("fake_bad_processing"), "--strict"});
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(lineOf(run, "lifecycle.many-at-once"), "PASS lifecycle.many-at-once");
     EXPECT_NE(lineOf(run, "processing.finite-output")
-                  .find("FAIL processing.finite-output: overwrite entry, noise input: NaN at "
-                        "frame 511 of output 0"),
+                  .find("FAIL processing.finite-output: overwrite entry, noise input at 22050 Hz: "
+                        "NaN at frame 511 of output 0"),
               std::string::npos)
         << run.out;
-    EXPECT_EQ(lineOf(run, "processing.accumulate").rfind("FAIL processing.accumulate: sample", 0),
+    EXPECT_EQ(lineOf(run, "processing.accumulate")
+                  .rfind("FAIL processing.accumulate [strict]: sample", 0),
               0u)
         << run.out;
     if (realtimeProbeAvailable) {
@@ -144,11 +150,12 @@ TEST(HostValidate, AReportsACrashAndGoesOnWithTheNextCheck) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(lineOf(run, "lifecycle.cold"), "PASS lifecycle.cold");
     const auto failures = linesStartingWith(run.out, "FAIL processing.");
-    ASSERT_EQ(failures.size(), 5u) << run.out;
+    ASSERT_EQ(failures.size(), 7u) << run.out;
     for (const auto& line : failures) {
-        EXPECT_NE(line.find("died of signal 6"), std::string::npos) << line;
+        EXPECT_NE(line.find("died of signal 6 (Aborted) in the overwrite entry"), std::string::npos)
+            << line;
     }
-    EXPECT_EQ(lastLine(run.out), "1 passed, 5 failed");
+    EXPECT_EQ(lastLine(run.out), "1 passed, 7 failed");
 }
 
 TEST(HostValidate, OnlyRunsTheNamedChecksAndGroups) {
@@ -234,12 +241,15 @@ TEST(HostValidate, ACorrectPluginWithStatePassesEveryDefaultCheck) {
             << line;
     }
     EXPECT_EQ(lineOf(run, "processing.in-place"), "PASS processing.in-place");
-    EXPECT_EQ(lineOf(run, "processing.accumulate"), "PASS processing.accumulate");
+    EXPECT_EQ(lineOf(run, "state.round-trip"), "PASS state.round-trip");
+    // No host calls the accumulating entry: only --strict compares it.
+    EXPECT_EQ(lineOf(run, "processing.accumulate"), "");
 }
 
 // Calls no host makes run only with --strict, and say so; the default level sends none of them.
 TEST(HostValidate, StrictChecksRunOnlyWhenAskedAndAreMarked) {
     const std::vector<std::string> strict{"processing.overlong-blocks", "processing.null-channels",
+                                          "processing.accumulate",
                                           "automation.changes-while-running"};
     const HostRun standard = runHost({"validate", fakePluginPath("fake_low_pass"), "--only",
                                       "processing", "--only", "automation"});
@@ -287,7 +297,7 @@ TEST(HostValidate, EachPropertyIsCheckedOnItsOwn) {
          {"texts.identity", "texts.programs", "texts.out-of-range", "locale.unchanged"}) {
         EXPECT_EQ(lineOf(run, check), std::string("PASS ") + check) << run.out;
     }
-    EXPECT_NE(lineOf(run, "locale.comma-decimal"), "") << run.out;
+    EXPECT_NE(lineOf(run, "locale.text-round-trip"), "") << run.out;
     EXPECT_EQ(linesStartingWith(run.out, "FAIL ").size(), 1u) << run.out;
 }
 
@@ -298,20 +308,12 @@ TEST(HostValidate, EditorsAreTakenAsHostsTakeThem) {
     EXPECT_EQ(lineOf(late, "editor.rectangle"), "PASS editor.rectangle") << late.out;
     EXPECT_EQ(lineOf(late, "editor.open-close"), "PASS editor.open-close") << late.out;
 
-    const HostRun foreign =
-        runHost({"validate", fakePluginPath("fake_foreign_editor"), "--only", "editor"});
-    EXPECT_EQ(foreign.exitCode, 0) << foreign.out;
-    // The checks in a window of our layer are skipped; the one in an X window needs a server.
-    std::size_t layerChecksSkipped = 0;
-    for (const auto& line : linesStartingWith(foreign.out, "SKIP editor.")) {
-        if (line.rfind("SKIP editor.x11-window", 0) == 0) {
-            continue;
-        }
-        ++layerChecksSkipped;
-        EXPECT_NE(line.find("does not draw through the host's window layer"), std::string::npos)
-            << line;
-    }
-    EXPECT_EQ(layerChecksSkipped, 5u) << foreign.out;
+    // An editor drawn with its own connection to the X server gets a window of the host's there.
+    const HostRun toolkit =
+        runHost({"validate", fakePluginPath("fake_toolkit_editor"), "--only", "editor"});
+    EXPECT_EQ(toolkit.exitCode, 0) << toolkit.out;
+    EXPECT_EQ(linesStartingWith(toolkit.out, "PASS editor.").size(), 8u) << toolkit.out;
+    EXPECT_EQ(lastLine(toolkit.out), "8 passed, 0 failed");
 }
 
 // Parallel processes change the speed, not the report: the same lines in the same order, each
@@ -333,6 +335,143 @@ TEST(HostValidate, JobsRunChecksAtOnceAndKeepTheOrder) {
         EXPECT_NE(withoutTime(line), line) << "no time on " << line;
     }
     EXPECT_EQ(runHost({"validate", realPluginPath(), "--jobs", "0"}).exitCode, 1);
+}
+
+struct FaultCase {
+    const char* fake;
+    const char* check;
+    // The start of the check's report line.
+    const char* line;
+    // Only a host built without a sanitizer counts these.
+    bool needsProbe;
+    // An emulator may neither raise the processor's denormal flag nor price subnormal numbers
+    // as the processor does.
+    bool needsRealProcessor = false;
+};
+
+// Each fake is a correct low-pass filter with one classic fault; the check meant for it must name
+// what it found.
+const FaultCase faultCases[] = {
+    {"fake_flaw_sleep", "realtime.no-blocking-calls",
+     "FAIL realtime.no-blocking-calls: 128 blocking system call(s) inside processing calls "
+     "(usleep)",
+     true},
+    {"fake_flaw_file", "realtime.no-blocking-calls",
+     "FAIL realtime.no-blocking-calls: 384 blocking system call(s) inside processing calls (fopen, "
+     "fwrite, fclose)",
+     true},
+    {"fake_flaw_subnormal", "processing.silence-cost",
+     "FAIL processing.silence-cost: overwrite entry after 2 s of silence: ", false, true},
+    // The crash is named by the call it happened in; how the process ended depends on the build
+    // (a sanitizer reports the signal and exits).
+    {"fake_flaw_close_with_editor", "editor.close-with-editor-open",
+     "FAIL editor.close-with-editor-open: the process ", false},
+    {"fake_flaw_idle_before_open", "editor.idle-before-open",
+     "FAIL editor.idle-before-open: the process ", false},
+    // A sanitizer's allocator keeps the C library's heap figures at zero.
+    {"fake_flaw_leak_memory", "lifecycle.many-in-sequence",
+     "FAIL lifecycle.many-in-sequence: 100 instances opened and closed in a row left ", true},
+    {"fake_flaw_leak_descriptor", "lifecycle.many-in-sequence",
+     "FAIL lifecycle.many-in-sequence: 100 instances opened and closed in a row left 100 file "
+     "descriptor(s) open",
+     false},
+    {"fake_flaw_window_request", "realtime.host-requests",
+     "FAIL realtime.host-requests: request 15 (resize the editor's window) sent 128 time(s) from "
+     "inside processing calls on the audio thread",
+     false},
+    {"fake_flaw_state_forgets", "state.round-trip",
+     "FAIL state.round-trip: after loading the saved bank state into a new instance, parameter 0 "
+     "(Cutoff) reads 0.500000 instead of the saved ",
+     false},
+    {"fake_flaw_fixed_rate", "processing.sample-rate",
+     "WARN processing.sample-rate: the response at ", false},
+    {"fake_flaw_above_nyquist", "processing.finite-output",
+     "FAIL processing.finite-output: accumulate entry, noise input at 22050 Hz: infinity", false},
+    {"fake_flaw_shared_state", "processing.independent-instances",
+     "FAIL processing.independent-instances: accumulate entry: two instances given the same calls "
+     "differ",
+     false},
+};
+
+TEST(HostValidate, EachClassicFaultIsCaughtByItsCheck) {
+    for (const FaultCase& fault : faultCases) {
+        if ((fault.needsProbe && !realtimeProbeAvailable) ||
+            (fault.needsRealProcessor && hostRunsUnderEmulator())) {
+            continue;
+        }
+        const HostRun run =
+            runHost({"validate", fakePluginPath(fault.fake), "--only", fault.check, "--seed", "1"});
+        const bool warning = std::string(fault.line).rfind("WARN ", 0) == 0;
+        EXPECT_EQ(run.exitCode, warning ? 0 : 1) << fault.fake << "\n" << run.out << run.err;
+        EXPECT_EQ(lineOf(run, fault.check).rfind(fault.line, 0), 0u) << fault.fake << "\n"
+                                                                     << run.out;
+    }
+}
+
+// One fault, one failure: a fault found by one check leaves the rest of the battery passing.
+TEST(HostValidate, AFaultFailsOnlyItsOwnCheck) {
+    const HostRun run = runHost(
+        {"validate", fakePluginPath("fake_flaw_state_forgets"), "--seed", "2", "--jobs", "2"});
+    EXPECT_EQ(run.exitCode, 1);
+    const auto failures = linesStartingWith(run.out, "FAIL ");
+    ASSERT_EQ(failures.size(), 1u) << run.out;
+    EXPECT_EQ(failures[0].rfind("FAIL state.round-trip: ", 0), 0u) << run.out;
+}
+
+// Correct habits a careless validator takes for faults: each fake passes the checks that once
+// failed it, and the check says what it counted.
+TEST(HostValidate, CorrectHabitsAreNotTakenForFaults) {
+    const struct {
+        const char* fake;
+        const char* group;
+        const char* check;
+        const char* line; // the start of the check's line
+    } habits[] = {
+        {"fake_good_try_lock", "realtime", "realtime.no-locks",
+         realtimeProbeAvailable ? "PASS realtime.no-locks: 128 try-lock(s) inside processing "
+                                  "calls, which never wait"
+                                : "SKIP realtime.no-locks"},
+        {"fake_good_requests", "realtime", "realtime.host-requests",
+         "PASS realtime.host-requests: request 13 (I/O changed) sent 128 time(s) from processing"},
+        {"fake_good_locale_texts", "locale", "locale.text-round-trip",
+         "PASS locale.text-round-trip"},
+        {"fake_good_late_rectangle", "editor", "editor.x11-window", "PASS editor.x11-window"},
+        {"fake_good_accumulate_overwrites", "processing", "processing.in-place",
+         "PASS processing.in-place"},
+    };
+    for (const auto& habit : habits) {
+        const HostRun run =
+            runHost({"validate", fakePluginPath(habit.fake), "--only", habit.group});
+        EXPECT_EQ(run.exitCode, 0) << habit.fake << "\n" << run.out << run.err;
+        EXPECT_TRUE(linesStartingWith(run.out, "FAIL ").empty()) << run.out;
+        EXPECT_TRUE(linesStartingWith(run.out, "WARN ").empty()) << run.out;
+        EXPECT_EQ(lineOf(run, habit.check).rfind(habit.line, 0), 0u) << run.out;
+    }
+    // The accumulating entry is compared with --strict only.
+    const HostRun strict = runHost({"validate", fakePluginPath("fake_good_accumulate_overwrites"),
+                                    "--only", "processing.accumulate"});
+    EXPECT_EQ(
+        lineOf(strict, "processing.accumulate").rfind("FAIL processing.accumulate [strict]", 0), 0u)
+        << strict.out;
+}
+
+// A plug-in that never returns from a call costs seconds per check, not the check's whole limit,
+// and the report names the call.
+TEST(HostValidate, AHangingCallEndsItsCheckWithinSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const HostRun run = runHost({"validate", fakePluginPath("fake_flaw_hang"), "--only",
+                                 "processing.rates-and-blocks", "--only", "lifecycle.cold"});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lineOf(run, "lifecycle.cold"), "PASS lifecycle.cold");
+    EXPECT_EQ(lineOf(run, "processing.rates-and-blocks")
+                  .rfind("FAIL processing.rates-and-blocks: hung in the accumulate entry: no "
+                         "return within ",
+                         0),
+              0u)
+        << run.out;
+    EXPECT_LT(seconds, 120.0) << run.out;
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <bit>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +98,17 @@ protected:
     }
     std::vector<HostRequest> automation() const {
         return host.requestsWithOpcode(requests::automate);
+    }
+    // The requests a host records touch automation from, in order, as (request, index).
+    std::vector<std::pair<int, int>> edits() const {
+        std::vector<std::pair<int, int>> found;
+        for (const HostRequest& request : host.requests()) {
+            if (request.opcode == requests::automate || request.opcode == requests::beginEdit ||
+                request.opcode == requests::endEdit) {
+                found.emplace_back(request.opcode, request.index);
+            }
+        }
+        return found;
     }
 
     RecordingHost host;
@@ -235,6 +248,169 @@ TEST_F(EditorTest, ControlEndsADrag) {
     layerdriver::clearInputScript();
     const float reached = record->parameterValueEntry(record, 0);
     EXPECT_NEAR(reached, 1.0f - (150.0f - 4.0f - 70.0f) / 237.0f, 1e-6);
+}
+
+// Every gesture that takes hold of a slider tells the host first (43) and lets go last (44), with
+// its automation (0) in between; presses the sliders do not take tell nothing.
+TEST_F(EditorTest, EveryGestureOnASliderIsBracketedByBeginAndEnd) {
+    constexpr int begin = requests::beginEdit;
+    constexpr int end = requests::endEdit;
+    constexpr int automate = requests::automate;
+    InputSnapshot shift;
+    shift.shift = true;
+    InputSnapshot alt;
+    alt.alt = true;
+    const POINT dragUp = {midHandleX, 150};
+    const struct Case {
+        const char* name;
+        float midBefore;
+        std::function<void()> gesture;
+        std::vector<std::pair<int, int>> expected;
+    } cases[] = {
+        {"drag to the top",
+         0.9f,
+         [&] {
+             drag(midHandleX, handleTopAtDefault + 4,
+                  {{midHandleX, 60}, {midHandleX, 20}, {midHandleX, -50}});
+         },
+         {{begin, 0}, {automate, 0}, {automate, 0}, {end, 0}}},
+        {"fine drag with Shift",
+         0.9f,
+         [&] {
+             drag(sideHandleX, handleTopAtDefault + 6,
+                  {{sideHandleX, handleTopAtDefault + 6 - 100}}, shift);
+         },
+         {{begin, 1}, {automate, 1}, {automate, 1}, {end, 1}}},
+        {"press on the handle, snapping to its pixel",
+         0.9f,
+         [&] { drag(midHandleX, handleTopAtDefault + 6, {}); },
+         {{begin, 0}, {automate, 0}, {end, 0}}},
+        {"press on the handle that changes nothing",
+         1.0f - 23.0f / 237.0f,
+         [&] { drag(midHandleX, handleTopAtDefault + 6, {}); },
+         {{begin, 0}, {end, 0}}},
+        {"Alt-click back to unity",
+         0.2f,
+         [&] { press(midHandleX, 200, VK_LBUTTON, alt); },
+         {{begin, 0}, {automate, 0}, {end, 0}}},
+        {"Alt-click at unity already",
+         0.9f,
+         [&] { press(midHandleX, 200, VK_LBUTTON, alt); },
+         {{begin, 0}, {end, 0}}},
+        {"drag ended by pressing Control",
+         0.9f,
+         [&] {
+             InputSnapshot moving;
+             const POINT up = screenPoint(dragUp.x, dragUp.y);
+             moving.x = up.x;
+             moving.y = up.y;
+             moving.leftButton = true;
+             InputSnapshot withControl = moving;
+             withControl.control = true;
+             layerdriver::scriptInput({moving, withControl});
+             press(midHandleX, handleTopAtDefault + 4);
+             layerdriver::clearInputScript();
+         },
+         {{begin, 0}, {automate, 0}, {automate, 0}, {end, 0}}},
+        {"press on the track beside the handle", 0.9f, [&] { press(midHandleX, 250); }, {}},
+        {"right button on the handle",
+         0.9f,
+         [&] { press(midHandleX, handleTopAtDefault + 4, VK_RBUTTON); },
+         {}},
+        {"logo strip",
+         0.9f,
+         [&] {
+             press(editorlayout::logoPressX, editorlayout::logoPressY);
+             press(editorlayout::informationPressX, editorlayout::informationPressY);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->changeParameterEntry(record, 0, c.midBefore);
+        record->changeParameterEntry(record, 1, 0.9f);
+        openEditor();
+        host.clear();
+        c.gesture();
+        EXPECT_EQ(edits(), c.expected);
+        sendOpcode(record, opcodes::editorClose);
+    }
+}
+
+// The host closes the editor, or destroys the window it lies in, while the user still holds a
+// slider: the drag ends there, the edit ends with it, and nothing is left behind.
+TEST_F(EditorTest, ADragEndsWithItsEditWhenTheEditorGoesAway) {
+    enum class Ending { closeOnAutomation, closeOnIdle, destroyHostWindowOnAutomation };
+    const struct Case {
+        const char* name;
+        Ending ending;
+        std::int32_t trigger;
+    } cases[] = {
+        {"editor closed while the host takes the automation", Ending::closeOnAutomation,
+         requests::automate},
+        {"editor closed during the host's idle turn", Ending::closeOnIdle, requests::idle},
+        {"host window destroyed while the host takes the automation",
+         Ending::destroyHostWindowOnAutomation, requests::automate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = layerdriver::liveCounts();
+        record->changeParameterEntry(record, 0, 0.9f);
+        openEditor();
+        host.clear();
+        bool done = false;
+        host.onRequest([&](const HostRequest& request) {
+            if (done || request.opcode != c.trigger) {
+                return;
+            }
+            done = true;
+            if (c.ending == Ending::destroyHostWindowOnAutomation) {
+                DestroyWindow(hostWindow);
+            } else {
+                sendOpcode(record, opcodes::editorClose);
+            }
+        });
+        // The user keeps moving with the button held long after the editor went away.
+        std::vector<InputSnapshot> held;
+        for (int y = 200; y > 100; y -= 2) {
+            const POINT screen = screenPoint(midHandleX, y);
+            InputSnapshot state;
+            state.x = screen.x;
+            state.y = screen.y;
+            state.leftButton = true;
+            held.push_back(state);
+        }
+        const std::uint64_t pollsBefore = layerdriver::cursorPollCount();
+        layerdriver::scriptInput(held);
+        press(midHandleX, handleTopAtDefault + 4);
+        layerdriver::clearInputScript();
+        host.onRequest(nullptr);
+        EXPECT_TRUE(done);
+        EXPECT_LT(layerdriver::cursorPollCount() - pollsBefore, 10u) << "the drag went on";
+        const auto sequence = edits();
+        ASSERT_GE(sequence.size(), 3u);
+        EXPECT_EQ(sequence.front(), std::make_pair(int(requests::beginEdit), 0));
+        EXPECT_EQ(sequence.back(), std::make_pair(int(requests::endEdit), 0));
+        for (std::size_t i = 1; i + 1 < sequence.size(); ++i) {
+            EXPECT_EQ(sequence[i], std::make_pair(int(requests::automate), 0)) << i;
+        }
+        sendOpcode(record, opcodes::editorClose);
+        if (c.ending == Ending::destroyHostWindowOnAutomation) {
+            hostWindow = layerdriver::createHostWindow(40, 30, 300, 460);
+        }
+        layerdriver::pumpMessages();
+        const auto after = layerdriver::liveCounts();
+        EXPECT_EQ(after.windows, before.windows);
+        EXPECT_EQ(after.deviceContexts, before.deviceContexts);
+        EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+        EXPECT_EQ(EditorFrame::windowClassUseCount(), 0);
+    }
+    // The editor opens again as usual and shows where the drag left the Mid slider.
+    openEditor();
+    idle();
+    const float mid = record->parameterValueEntry(record, 0);
+    EXPECT_GT(mid, 0.9f);
+    EXPECT_EQ(editor()->getFrame()->getWidgetCount(), 5);
 }
 
 TEST_F(EditorTest, LogoStripShowsTheInformationAndBlocksTheSliders) {

@@ -124,8 +124,14 @@ TEST(Clipping, TransfersCopyOnlyWhatLiesInsideBothBitmaps) {
     BitBlt(destination.dc, 4, 4, 3, 3, source.dc, 0, 0, SRCCOPY);
     // The source block starting at (2, 1) has one column and two rows inside the source.
     BitBlt(destination.dc, 2, 2, 3, 3, source.dc, 2, 1, SRCCOPY);
-    EXPECT_EQ(destination.picture({{white, '.'}, {red, 'o'}}),
-              (std::vector<std::string>{"o....", ".....", "..o..", "..o..", "....o"}));
+    const std::vector<std::string> expected = {
+        "o....", //
+        ".....", //
+        "..o..", //
+        "..o..", //
+        "....o",
+    };
+    EXPECT_EQ(destination.picture({{white, '.'}, {red, 'o'}}), expected);
     EXPECT_TRUE(BitBlt(destination.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX, source.dc, INT_MAX,
                        INT_MAX, SRCCOPY));
     EXPECT_TRUE(BitBlt(destination.dc, 0, 0, -3, -3, source.dc, 0, 0, SRCCOPY));

@@ -54,29 +54,57 @@ INSTANTIATE_TEST_SUITE_P(
                      MoveToEx(dc, 1, 1, nullptr);
                      LineTo(dc, 5, 1);
                  },
-                 {"............", ".####.......", "............", "............", "............",
-                  "............", "............"}},
+                 {
+                     "............",
+                     ".####.......",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"vertical line leaves out its end point",
                  [](HDC dc) {
                      MoveToEx(dc, 2, 0, nullptr);
                      LineTo(dc, 2, 4);
                  },
-                 {"..#.........", "..#.........", "..#.........", "..#.........", "............",
-                  "............", "............"}},
+                 {
+                     "..#.........",
+                     "..#.........",
+                     "..#.........",
+                     "..#.........",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"diagonal line",
                  [](HDC dc) {
                      MoveToEx(dc, 0, 0, nullptr);
                      LineTo(dc, 4, 4);
                  },
-                 {"#...........", ".#..........", "..#.........", "...#........", "............",
-                  "............", "............"}},
+                 {
+                     "#...........",
+                     ".#..........",
+                     "..#.........",
+                     "...#........",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"polyline leaves out only its last point",
                  [](HDC dc) {
                      const POINT points[] = {{1, 1}, {4, 1}, {4, 4}};
                      Polyline(dc, points, 3);
                  },
-                 {"............", ".####.......", "....#.......", "....#.......", "............",
-                  "............", "............"}},
+                 {
+                     "............",
+                     ".####.......",
+                     "....#.......",
+                     "....#.......",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"FillRect covers left..right-1 and top..bottom-1",
                  [](HDC dc) {
                      const RECT r{1, 1, 4, 3};
@@ -84,8 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                      FillRect(dc, &r, b);
                      DeleteObject(b);
                  },
-                 {"............", ".ooo........", ".ooo........", "............", "............",
-                  "............", "............"}},
+                 {
+                     "............",
+                     ".ooo........",
+                     ".ooo........",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"outline of (0,0,10,5) surrounds the fill (1,1,10,5) exactly",
                  [](HDC dc) {
                      MoveToEx(dc, 0, 0, nullptr);
@@ -98,31 +133,59 @@ INSTANTIATE_TEST_SUITE_P(
                      FillRect(dc, &inside, b);
                      DeleteObject(b);
                  },
-                 {"###########.", "#ooooooooo#.", "#ooooooooo#.", "#ooooooooo#.", "#ooooooooo#.",
-                  "###########.", "............"}},
+                 {
+                     "###########.",
+                     "#ooooooooo#.",
+                     "#ooooooooo#.",
+                     "#ooooooooo#.",
+                     "#ooooooooo#.",
+                     "###########.",
+                     "............",
+                 }},
         DrawCase{"polygon with the null pen is filled only, right and bottom edges outside",
                  [](HDC dc) {
                      SelectObject(dc, GetStockObject(NULL_PEN));
                      const POINT points[] = {{2, 1}, {8, 1}, {8, 4}, {2, 4}};
                      Polygon(dc, points, 4);
                  },
-                 {"............", "..oooooo....", "..oooooo....", "..oooooo....", "............",
-                  "............", "............"}},
+                 {
+                     "............",
+                     "..oooooo....",
+                     "..oooooo....",
+                     "..oooooo....",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"polygon is filled with the brush and outlined through every vertex",
                  [](HDC dc) {
                      const POINT points[] = {{2, 1}, {8, 1}, {8, 4}, {2, 4}};
                      Polygon(dc, points, 4);
                  },
-                 {"............", "..#######...", "..#ooooo#...", "..#ooooo#...", "..#######...",
-                  "............", "............"}},
+                 {
+                     "............",
+                     "..#######...",
+                     "..#ooooo#...",
+                     "..#ooooo#...",
+                     "..#######...",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"dotted pen: three on, three off, gaps in the background colour when opaque",
                  [](HDC dc) {
                      selectPen(dc, PS_DOT, 1);
                      MoveToEx(dc, 0, 1, nullptr);
                      LineTo(dc, 12, 1);
                  },
-                 {"............", "###bbb###bbb", "............", "............", "............",
-                  "............", "............"}},
+                 {
+                     "............",
+                     "###bbb###bbb",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"dotted pen leaves its gaps alone when transparent",
                  [](HDC dc) {
                      selectPen(dc, PS_DOT, 1);
@@ -130,16 +193,30 @@ INSTANTIATE_TEST_SUITE_P(
                      MoveToEx(dc, 0, 1, nullptr);
                      LineTo(dc, 12, 1);
                  },
-                 {"............", "###...###...", "............", "............", "............",
-                  "............", "............"}},
+                 {
+                     "............",
+                     "###...###...",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"null pen draws no line",
                  [](HDC dc) {
                      SelectObject(dc, GetStockObject(NULL_PEN));
                      MoveToEx(dc, 0, 1, nullptr);
                      LineTo(dc, 12, 1);
                  },
-                 {"............", "............", "............", "............", "............",
-                  "............", "............"}},
+                 {
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                 }},
         DrawCase{"lines are clipped to the bitmap, even from far outside",
                  [](HDC dc) {
                      MoveToEx(dc, INT_MIN + 1, 2, nullptr);
@@ -147,8 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
                      MoveToEx(dc, 3, -2000000000, nullptr);
                      LineTo(dc, 3, 2000000000);
                  },
-                 {"...#........", "...#........", "############", "...#........", "...#........",
-                  "...#........", "...#........"}},
+                 {
+                     "...#........",
+                     "...#........",
+                     "############",
+                     "...#........",
+                     "...#........",
+                     "...#........",
+                     "...#........",
+                 }},
         DrawCase{"FillRect with extreme coordinates fills the whole bitmap",
                  [](HDC dc) {
                      const RECT r{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
@@ -156,8 +240,15 @@ INSTANTIATE_TEST_SUITE_P(
                      FillRect(dc, &r, b);
                      DeleteObject(b);
                  },
-                 {"oooooooooooo", "oooooooooooo", "oooooooooooo", "oooooooooooo", "oooooooooooo",
-                  "oooooooooooo", "oooooooooooo"}},
+                 {
+                     "oooooooooooo",
+                     "oooooooooooo",
+                     "oooooooooooo",
+                     "oooooooooooo",
+                     "oooooooooooo",
+                     "oooooooooooo",
+                     "oooooooooooo",
+                 }},
         DrawCase{"reversed or empty FillRect fills nothing",
                  [](HDC dc) {
                      const RECT reversed{5, 5, 1, 1}, flat{1, 1, 5, 1};
@@ -166,8 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
                      FillRect(dc, &flat, b);
                      DeleteObject(b);
                  },
-                 {"............", "............", "............", "............", "............",
-                  "............", "............"}}),
+                 {
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                     "............",
+                 }}),
     [](const ::testing::TestParamInfo<DrawCase>& info) {
         return "case" + std::to_string(info.index);
     });

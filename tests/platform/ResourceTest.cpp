@@ -73,6 +73,75 @@ TEST(Resources, UnknownIdsOtherModulesAndDamagedFilesGiveNull) {
     EXPECT_EQ(LoadBitmapA(self(), "named"), nullptr);
 }
 
+// Bitmaps of one resource are objects of their own that read one decoded copy of its pixels; each
+// way of drawing gives the bitmap drawn into pixels of its own, and no other bitmap sees it.
+TEST(Resources, BitmapsOfOneResourceSharePixelsUntilOneIsDrawnInto) {
+    using Draw = void (*)(HDC);
+    const struct {
+        const char* name;
+        Draw draw;
+    } draws[] = {
+        {"SetPixel", [](HDC dc) { SetPixel(dc, 1, 1, RGB(9, 9, 9)); }},
+        {"FillRect",
+         [](HDC dc) {
+             const RECT area{0, 0, 2, 1};
+             FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         }},
+        {"LineTo",
+         [](HDC dc) {
+             MoveToEx(dc, 0, 0, nullptr);
+             LineTo(dc, 3, 0);
+         }},
+        {"BitBlt into", [](HDC dc) { BitBlt(dc, 0, 0, 3, 2, nullptr, 0, 0, BLACKNESS); }},
+        {"DrawTextA",
+         [](HDC dc) {
+             RECT area{0, 0, 3, 2};
+             DrawTextA(dc, "W", 1, &area, DT_NOCLIP);
+         }},
+    };
+    for (const auto& c : draws) {
+        HBITMAP drawn = LoadBitmapA(self(), MAKEINTRESOURCE(1));
+        HBITMAP other = LoadBitmapA(self(), MAKEINTRESOURCE(1));
+        ASSERT_NE(drawn, other) << c.name;
+        const layerdriver::Image original = layerdriver::captureBitmap(other);
+        EXPECT_TRUE(layerdriver::sharesResourcePixels(drawn)) << c.name;
+
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ displaced = SelectObject(dc, drawn);
+        // Reading, and copying out, leave the pixels shared.
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0)) << c.name;
+        HDC copyDc = CreateCompatibleDC(nullptr);
+        HBITMAP copy = CreateBitmap(3, 2, 1, 32, nullptr);
+        HGDIOBJ copyDisplaced = SelectObject(copyDc, copy);
+        BitBlt(copyDc, 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(layerdriver::captureBitmap(copy).rgb, original.rgb) << c.name;
+        EXPECT_TRUE(layerdriver::sharesResourcePixels(drawn)) << c.name;
+
+        c.draw(dc);
+        SelectObject(dc, displaced);
+        EXPECT_FALSE(layerdriver::sharesResourcePixels(drawn)) << c.name;
+        EXPECT_NE(layerdriver::captureBitmap(drawn).rgb, original.rgb) << c.name;
+        EXPECT_TRUE(layerdriver::sharesResourcePixels(other)) << c.name;
+        EXPECT_EQ(layerdriver::captureBitmap(other).rgb, original.rgb) << c.name;
+
+        // Each lives on without the other, with the size it always had.
+        EXPECT_TRUE(DeleteObject(other));
+        BITMAP info{};
+        ASSERT_EQ(GetObjectA(drawn, sizeof info, &info), int(sizeof info));
+        EXPECT_EQ(info.bmWidth, 3);
+        EXPECT_EQ(info.bmHeight, 2);
+        HBITMAP later = LoadBitmapA(self(), MAKEINTRESOURCE(1));
+        EXPECT_EQ(layerdriver::captureBitmap(later).rgb, original.rgb) << c.name;
+
+        SelectObject(copyDc, copyDisplaced);
+        DeleteDC(copyDc);
+        DeleteDC(dc);
+        for (HBITMAP bitmap : {copy, drawn, later}) {
+            EXPECT_TRUE(DeleteObject(bitmap));
+        }
+    }
+}
+
 TEST(Resources, ArrowCursorAndButtonFaceBrushExist) {
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     EXPECT_NE(arrow, nullptr);

@@ -120,6 +120,51 @@ int readoutMismatch(const Capture& capture, const Part& readout, float value) {
     return differing;
 }
 
+// A request as "43(0)": its number, then the parameter index.
+std::string requestText(int opcode, int index) {
+    std::string text = std::to_string(opcode);
+    text += '(';
+    text += std::to_string(index);
+    text += ')';
+    return text;
+}
+
+// The requests a host records touch automation from, as "43(0) 0(0) 44(0)".
+std::string editSequence(const RecordingHost& host) {
+    std::string sequence;
+    for (const HostRequest& request : host.requests()) {
+        if (request.opcode == requests::automate || request.opcode == requests::beginEdit ||
+            request.opcode == requests::endEdit) {
+            if (!sequence.empty()) {
+                sequence += ' ';
+            }
+            sequence += requestText(request.opcode, request.index);
+        }
+    }
+    return sequence;
+}
+
+// One edit of the parameter: taken hold of (43), at least one automation (0), let go (44).
+bool isOneHold(const std::string& sequence, int index) {
+    const std::string begin = requestText(requests::beginEdit, index);
+    const std::string automate = ' ' + requestText(requests::automate, index);
+    const std::string end = ' ' + requestText(requests::endEdit, index);
+    if (sequence.rfind(begin, 0) != 0 || sequence.size() < begin.size() + end.size() ||
+        sequence.compare(sequence.size() - end.size(), end.size(), end) != 0) {
+        return false;
+    }
+    std::string middle = sequence.substr(begin.size(), sequence.size() - begin.size() - end.size());
+    if (middle.empty()) {
+        return false;
+    }
+    for (std::size_t at = 0; at < middle.size(); at += automate.size()) {
+        if (middle.compare(at, automate.size(), automate) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool sameImage(const Capture& a, const Capture& b) {
     return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
 }
@@ -315,6 +360,9 @@ TEST_CASE(DraggingMidToTheTopAutomatesAndShowsAtTheNextIdle) {
         CHECK(report.record == editor.record);
     }
     CHECK_EQ(reports.back().opt, 1.0f);
+    const std::string sequence = editSequence(editor.host);
+    CHECK(isOneHold(sequence, 0),
+          std::string("begin, automation and end of the edit: ") + sequence);
     CHECK_EQ(editor.parameter(0), 1.0f);
     CHECK_EQ(editor.parameter(1), recordfacts::defaultParameterValue);
 
@@ -330,6 +378,45 @@ TEST_CASE(DraggingMidToTheTopAutomatesAndShowsAtTheNextIdle) {
     CHECK_EQ(differingPixels(before, after, editorlayout::sideSlider), 0);
     // The handle's top row now lies on the slider's first row.
     CHECK(after.pixel(118, 70) != 0xFFFFFFu);
+}
+
+// A drag of the Side slider and then a reset with Alt, from real keys and mouse: each is one edit
+// whose begin the host hears before its automation and whose end after it. (A fine drag is not
+// played here: the pointer moves reach the system through the display server, whose modifier
+// state then replaces the Shift given by SendInput.)
+TEST_CASE(SideDragAndAltClickEachReachTheHostAsOneEdit) {
+    OpenEditor editor;
+    REQUIRE(editor.ready());
+    const int x = editorlayout::sideHandleX;
+    const int grab = editorlayout::handleTopAtDefault + 6;
+    std::string problem = testhost::playInput({
+        InputStep::move(editor.screenPoint(x, grab)),
+        InputStep::down(),
+        InputStep::waitFor(editor.trackingIdle, 3000),
+        InputStep::move(editor.screenPoint(x, grab + 60)),
+        InputStep::pause(100),
+        InputStep::up(),
+    });
+    CHECK_TEXT(problem.c_str(), "");
+    std::string sequence = editSequence(editor.host);
+    CHECK(isOneHold(sequence, 1), std::string("drag: ") + sequence);
+    CHECK(editor.parameter(1) < 0.9f,
+          std::string("moved down to ") + std::to_string(editor.parameter(1)));
+
+    editor.host.clear();
+    problem = testhost::playInput({
+        InputStep::move(editor.screenPoint(x, 250)),
+        InputStep::key(VK_MENU, true),
+        InputStep::down(),
+        // The slider reads the buttons and keys while it handles the press.
+        InputStep::pause(300),
+        InputStep::up(),
+        InputStep::key(VK_MENU, false),
+    });
+    CHECK_TEXT(problem.c_str(), "");
+    sequence = editSequence(editor.host);
+    CHECK_EQ(sequence, std::string("43(1) 0(1) 44(1)"), "Alt-click");
+    CHECK_EQ(editor.parameter(1), 0.9f);
 }
 
 TEST_CASE(LogoStripShowsTheInformationUntilClickedAgain) {

@@ -92,13 +92,17 @@ InputPlay clickMenuItem(UINT position) {
             return false;
         }
         const POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-        if (!testhost::playInput({InputStep::move(centre)}).empty()) {
-            return false;
-        }
+        // A late report of an earlier cursor position can still take the highlight away: the
+        // move is made again then.
         bool highlighted = false;
-        for (int i = 0; i < 100 && !highlighted; ++i) {
-            highlighted = (GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) != 0;
-            Sleep(20);
+        for (int attempt = 0; attempt < 5 && !highlighted; ++attempt) {
+            if (!testhost::playInput({InputStep::move(centre)}).empty()) {
+                return false;
+            }
+            for (int i = 0; i < 50 && !highlighted; ++i) {
+                highlighted = (GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE) != 0;
+                Sleep(20);
+            }
         }
         return highlighted && testhost::playInput({InputStep::down(), InputStep::up()}).empty();
     };
@@ -120,6 +124,20 @@ struct Playback {
     bool refused = false;
 };
 
+// Closes a menu that input failed to answer, with Escape as a user would: the test thread's modal
+// menu loop then returns and the case fails instead of waiting forever.
+void dismissAnyMenu() {
+    for (int i = 0; i < 20; ++i) {
+        HWND menu = FindWindowA("#32768", nullptr);
+        if (menu == nullptr || !IsWindowVisible(menu)) {
+            return;
+        }
+        sendKey(VK_ESCAPE, false);
+        sendKey(VK_ESCAPE, true);
+        Sleep(250);
+    }
+}
+
 DWORD WINAPI playbackThread(void* argument) {
     auto* playback = static_cast<Playback*>(argument);
     if (playback->afterMenuShows && waitForMenu() == nullptr) {
@@ -127,6 +145,10 @@ DWORD WINAPI playbackThread(void* argument) {
         return 0;
     }
     playback->refused = !playback->play();
+    if (playback->refused && playback->afterMenuShows) {
+        std::fprintf(stderr, "the input for the menu failed: closing it with Escape\n");
+        dismissAnyMenu();
+    }
     return 0;
 }
 
@@ -148,6 +170,12 @@ public:
             return !playback.refused;
         }
         const bool done = testhost::pumpUntilSignalled(thread, 10000);
+        if (!done) {
+            // The thread still uses the playback this object owns. Each of its steps ends by
+            // itself, so wait for it (pumping: it may be sending to this thread's windows) before
+            // the playback can go away; the overrun is reported all the same.
+            testhost::pumpUntilSignalled(thread, INFINITE);
+        }
         CloseHandle(thread);
         thread = nullptr;
         testhost::pumpMessages();
@@ -285,6 +313,97 @@ TEST_CASE(galleryOperatedDrawsAsOurLayerDraws) {
     const Capture capture = testhost::captureWindow(open.frame());
     REQUIRE(capture.width == 320 && capture.height == 280);
     writeState(capture, "gallery-operated");
+}
+
+// What the gallery heard since the last call, as letters: B when the user took hold of a
+// control, R for each report, E when they let go; a letter of another control than `tag` is
+// followed by its tag. Clears what it heard.
+std::string heldSequence(GalleryEditor& gallery, int tag) {
+    std::string letters;
+    for (const GalleryEditor::Edit& edit : gallery.edits) {
+        letters += edit.request == GalleryEditor::takeHold   ? 'B'
+                   : edit.request == GalleryEditor::reported ? 'R'
+                                                             : 'E';
+        if (edit.tag != tag) {
+            letters += '(';
+            letters += std::to_string(edit.tag);
+            letters += ')';
+        }
+    }
+    gallery.edits.clear();
+    return letters;
+}
+
+// B, at least one R and nothing else, E.
+bool isOneHold(const std::string& letters) {
+    return letters.size() >= 3 && letters.front() == 'B' && letters.back() == 'E' &&
+           letters.find_first_not_of('R', 1) == letters.size() - 1;
+}
+
+// Each control kind worked with real mouse and keys: the editor hears the user take hold of the
+// control before its first report and let go after its last.
+TEST_CASE(galleryGesturesReachTheEditorBetweenTakingHoldAndLettingGo) {
+    OpenGallery open;
+    GalleryEditor& gallery = open.gallery;
+    gallery.edits.clear();
+    const struct {
+        const char* name;
+        int tag;
+        POINT from;
+        std::vector<POINT> path;
+        const char* exactly; // null: one hold with any number of reports
+    } gestures[] = {
+        {"vertical slider dragged",
+         GalleryEditor::verticalSliderTag,
+         {17, 80},
+         {{17, 40}},
+         nullptr},
+        {"knob turned", GalleryEditor::knobTag, {170, 30}, {{170, 10}, {200, 30}}, nullptr},
+        {"toggle pressed", GalleryEditor::toggleTag, {240, 20}, {}, "BRE"},
+        {"momentary held and released",
+         GalleryEditor::momentaryTag,
+         {270, 20},
+         {{270, 21}},
+         "BRRE"},
+        {"vertical switch pressed", GalleryEditor::verticalSwitchTag, {50, 62}, {}, "BRE"},
+        {"tilt switch held and released", GalleryEditor::tiltTag, {108, 42}, {{108, 43}}, "BRRE"},
+        {"filmstrip button pressed", GalleryEditor::filmstripButtonTag, {190, 70}, {}, "BRE"},
+        {"animation started", GalleryEditor::animationTag, {226, 72}, {}, "BRE"},
+        {"animation stopped", GalleryEditor::animationTag, {226, 72}, {}, "BE"},
+    };
+    for (const auto& gesture : gestures) {
+        CHECK_EQ(open.drag(gesture.from, gesture.path), std::string(), gesture.name);
+        const std::string letters = heldSequence(gallery, gesture.tag);
+        if (gesture.exactly != nullptr) {
+            CHECK_EQ(letters, std::string(gesture.exactly), gesture.name);
+        } else {
+            CHECK(isOneHold(letters), std::string(gesture.name) + ": " + letters);
+        }
+    }
+
+    CHECK_EQ(open.click(150, 128), std::string());
+    CHECK_EQ(heldSequence(gallery, GalleryEditor::entryTag), std::string("B"), "edit open");
+    {
+        ThreadInput typing(typeKeys({VK_END, 'X', VK_RETURN}), false);
+        CHECK(typing.finish(), "typing into the text entry");
+    }
+    CHECK_EQ(heldSequence(gallery, GalleryEditor::entryTag), std::string("RE"), "text stored");
+
+    const struct {
+        const char* name;
+        InputPlay answer;
+        const char* letters;
+    } menus[] = {
+        {"menu entry chosen", typeKeys({VK_DOWN, VK_RETURN}), "BRE"},
+        {"menu dismissed", typeKeys({VK_ESCAPE}), "BE"},
+    };
+    for (const auto& menu : menus) {
+        ThreadInput answer(menu.answer, true);
+        CHECK_EQ(open.click(260, 128), std::string(), menu.name);
+        CHECK(answer.finish(), menu.name);
+        CHECK_EQ(heldSequence(gallery, GalleryEditor::menuTag), std::string(menu.letters),
+                 menu.name);
+    }
 }
 
 TEST_CASE(galleryTextEntryEditsInTheSystemsEditControl) {

@@ -2,6 +2,8 @@
 
 #include "HostWindow.h"
 
+#include <cstdio>
+
 namespace testhost {
 namespace {
 
@@ -25,23 +27,34 @@ bool sendMouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
     return SendInput(1, &input, sizeof input) == 1;
 }
 
-std::string play(const InputStep& step) {
-    switch (step.kind) {
-    case InputStep::Kind::moveTo: {
-        const LONG dx = normalised(step.x, GetSystemMetrics(SM_CXSCREEN));
-        const LONG dy = normalised(step.y, GetSystemMetrics(SM_CYSCREEN));
+// Moves the cursor to the screen point. Under Wine the display reports each move back to the
+// thread whose window the cursor crosses; when that thread is slow to read it (a busy or emulated
+// machine), the late report of an earlier move puts the cursor back there after this move arrived.
+// The move is then sent again: a point the cursor cannot reach still fails, a late report does not.
+std::string moveCursor(int x, int y) {
+    const LONG dx = normalised(x, GetSystemMetrics(SM_CXSCREEN));
+    const LONG dy = normalised(y, GetSystemMetrics(SM_CYSCREEN));
+    POINT cursor{};
+    for (int attempt = 0; attempt < 20; ++attempt) {
         if (!sendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy)) {
             return "SendInput refused a move";
         }
-        POINT cursor{};
         GetCursorPos(&cursor);
-        if (cursor.x != step.x || cursor.y != step.y) {
-            return "the cursor went to (" + std::to_string(cursor.x) + ", " +
-                   std::to_string(cursor.y) + ") instead of (" + std::to_string(step.x) + ", " +
-                   std::to_string(step.y) + ")";
+        if (cursor.x == x && cursor.y == y) {
+            return {};
         }
-        return {};
+        std::fprintf(stderr, "move to (%d, %d) found the cursor at (%ld, %ld): sent again\n", x, y,
+                     cursor.x, cursor.y);
+        Sleep(50);
     }
+    return "the cursor went to (" + std::to_string(cursor.x) + ", " + std::to_string(cursor.y) +
+           ") instead of (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+std::string play(const InputStep& step) {
+    switch (step.kind) {
+    case InputStep::Kind::moveTo:
+        return moveCursor(step.x, step.y);
     case InputStep::Kind::buttonDown:
         return sendMouse(step.right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN)
                    ? std::string()
@@ -57,6 +70,14 @@ std::string play(const InputStep& step) {
     case InputStep::Kind::pause:
         Sleep(step.milliseconds);
         return {};
+    case InputStep::Kind::keyDown:
+    case InputStep::Kind::keyUp: {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = step.virtualKey;
+        input.ki.dwFlags = step.kind == InputStep::Kind::keyUp ? KEYEVENTF_KEYUP : 0;
+        return SendInput(1, &input, sizeof input) == 1 ? std::string() : "SendInput refused a key";
+    }
     }
     return {};
 }

@@ -12,13 +12,14 @@
 namespace testhost {
 
 struct InputStep {
-    enum class Kind { moveTo, buttonDown, buttonUp, waitFor, pause };
+    enum class Kind { moveTo, buttonDown, buttonUp, waitFor, pause, keyDown, keyUp };
     Kind kind;
     int x = 0; // screen coordinates for moveTo
     int y = 0;
     bool right = false;     // the right button instead of the left
     HANDLE event = nullptr; // waitFor: the event to wait for
     DWORD milliseconds = 0; // waitFor: the longest wait; pause: the pause
+    WORD virtualKey = 0;    // keyDown, keyUp: a modifier such as VK_SHIFT or VK_MENU
 
     static InputStep move(POINT screen) { return {Kind::moveTo, screen.x, screen.y}; }
     static InputStep down(bool rightButton = false) {
@@ -30,6 +31,9 @@ struct InputStep {
     }
     static InputStep pause(DWORD milliseconds) {
         return {Kind::pause, 0, 0, false, nullptr, milliseconds};
+    }
+    static InputStep key(WORD virtualKey, bool down) {
+        return {down ? Kind::keyDown : Kind::keyUp, 0, 0, false, nullptr, 0, virtualKey};
     }
 };
 
