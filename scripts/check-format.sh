@@ -5,9 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/install-deps.sh format
 formatter=clang-format-16
 if ! command -v "$formatter" >/dev/null; then
-    echo "check-format: $formatter is not installed (scripts/install-deps.sh installs it)" >&2
+    echo "check-format: $formatter is not installed (scripts/install-deps.sh format installs it)" >&2
     exit 1
 fi
 

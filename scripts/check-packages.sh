@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh build windows package
 
 if [ "$(id -u)" -ne 0 ]; then
     sudo=sudo

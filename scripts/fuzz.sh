@@ -39,7 +39,7 @@ else
     declare -A budget=([fuzz_opcodes]=$half [fuzz_editor]=$half [fuzz_bitmaps]=$seconds)
 fi
 
-scripts/install-deps.sh
+scripts/install-deps.sh build fuzz
 if ! command -v clang++ >/dev/null; then
     echo "fuzz.sh: clang++ is missing (Debian packages clang and libclang-rt-14-dev)" >&2
     exit 1

@@ -28,8 +28,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-scripts/install-deps.sh
-scripts/install-deps.sh arm64
+scripts/install-deps.sh build windows package arm64
 source scripts/cross-build.sh
 cross_sysroot_prepare arm64
 

@@ -11,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$PWD/build/aarch64
 source scripts/cross-build.sh
+source scripts/cross-host-checks.sh
 
 scripts/install-deps.sh build test arm64
 cross_sysroot_prepare arm64

@@ -13,8 +13,9 @@ root=$(pwd)
 
 build=$root/build/i686
 source scripts/cross-build.sh
+source scripts/cross-host-checks.sh
 
-scripts/install-deps.sh
+scripts/install-deps.sh build test i686
 cross_sysroot_prepare i386
 cross_emulator_choose i386
 emulator=("${cross_emulator[@]}")

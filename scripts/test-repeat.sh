@@ -15,7 +15,7 @@ case "$repeats" in
     ;;
 esac
 
-scripts/install-deps.sh
+scripts/install-deps.sh build test
 jobs=$(nproc)
 
 # The X11 tests run one at a time (each starts its own Xvfb); the rest share the cores. The
@@ -30,8 +30,8 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --preset tsan -j "$jobs" --repeat "until-fail:$repeats" -L "$threaded_labels" \
     -E "HostCommandTest|$single_threaded"
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target concurrency_test editor_test x11_editor_test \
+cmake --preset release-tests >/dev/null
+cmake --build --preset release-tests -j "$jobs" --target concurrency_test editor_test x11_editor_test \
     x11_host_command_test
-ctest --preset release -j "$jobs" --repeat "until-fail:$repeats" -L "$threaded_labels" \
+ctest --preset release-tests -j "$jobs" --repeat "until-fail:$repeats" -L "$threaded_labels" \
     -E "$single_threaded"

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-scripts/install-deps.sh
+scripts/install-deps.sh windows wine
 
 cmake --preset win64-tests >/dev/null
 cmake --build --preset win64-tests -j 2

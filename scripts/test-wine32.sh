@@ -43,7 +43,7 @@ image=$vm/root.ext4
 # The whole run in the guest, boot included, ends by this time limit (seconds).
 run_limit=${BRISOLEN_WINE32_LIMIT:-1500}
 
-scripts/install-deps.sh wine32-vm
+scripts/install-deps.sh windows wine32-vm
 
 staging=
 vm_pid=

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh build test
 cmake --preset release
 cmake --build --preset release -j "$(nproc)" --target brisolen brisolen_host
 
