@@ -4,6 +4,7 @@
 #if BRISOLEN_KERNELS_AARCH64
 
 #include <arm_neon.h>
+#include <cstring>
 
 #define NEON_INLINE [[gnu::always_inline]] inline
 
@@ -56,7 +57,9 @@ NEON_INLINE NeonQuad loadFourFrames(const float* samples) {
 }
 
 NEON_INLINE void storeFourFrames(float* samples, float64x2_t low, float64x2_t high) {
-    vst1q_f32(samples, vcvt_high_f32_f64(vcvt_f32_f64(low), high));
+    // A plain copy of the register: the compiler makes it one unaligned vector store.
+    const float32x4_t narrow = vcvt_high_f32_f64(vcvt_f32_f64(low), high);
+    std::memcpy(samples, &narrow, sizeof narrow);
 }
 
 } // namespace
