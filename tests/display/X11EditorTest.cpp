@@ -6,7 +6,7 @@
 #include "PngFile.h"
 #include "ProcessFigures.h"
 #include "ServerClient.h"
-#include "XvfbServer.h"
+#include "XvfbEnvironment.h"
 
 #include "effect/Opcodes.h"
 #include "support/EditorLayout.h"
@@ -32,21 +32,7 @@ constexpr bool sanitized = false;
 constexpr uint32_t keySymbolShift = 0xFFE1;
 constexpr uint32_t keySymbolAlt = 0xFFE9;
 
-XvfbServer* server = nullptr;
-
-class X11Environment : public testing::Environment {
-public:
-    void SetUp() override {
-        server = new XvfbServer();
-        ASSERT_TRUE(server->start()) << "Xvfb could not be started";
-        setenv("DISPLAY", server->display().c_str(), 1);
-    }
-    void TearDown() override {
-        delete server;
-        server = nullptr;
-    }
-};
-const auto* const environment = testing::AddGlobalTestEnvironment(new X11Environment());
+const auto* const environment = testing::AddGlobalTestEnvironment(new XvfbEnvironment());
 
 void pause(std::chrono::milliseconds time) {
     std::this_thread::sleep_for(time);

@@ -8,7 +8,7 @@
 // command-line host (the library then uses the host's, with editors in the host's windows in
 // memory).
 #include "ProcessFigures.h"
-#include "XvfbServer.h"
+#include "XvfbEnvironment.h"
 
 #include "effect/Opcodes.h"
 #include "support/LoadCycle.h"
@@ -32,21 +32,7 @@ constexpr int warmUpCycles = 3;
 constexpr int measuredCycles = 30;
 constexpr long long bytesPerCycleAllowed = 1024;
 
-XvfbServer* server = nullptr;
-
-class X11Environment : public testing::Environment {
-public:
-    void SetUp() override {
-        server = new XvfbServer();
-        ASSERT_TRUE(server->start()) << "Xvfb could not be started";
-        setenv("DISPLAY", server->display().c_str(), 1);
-    }
-    void TearDown() override {
-        delete server;
-        server = nullptr;
-    }
-};
-const auto* const environment = testing::AddGlobalTestEnvironment(new X11Environment());
+const auto* const environment = testing::AddGlobalTestEnvironment(new XvfbEnvironment());
 
 // The host's windows that editors open in: on the X server through a connection of the host's
 // own, or, in a host linked with the layer, the layer's windows in memory.
