@@ -18,7 +18,7 @@ constexpr int exitUsage = 2;
 
 // Returns the exit code of a command that ran to its end.
 int runCommand(const CommandLine& commandLine) {
-    RequestHandler::setVerbose(commandLine.verbose);
+    requesthandler::setVerbose(commandLine.verbose);
     int exitCode = 0;
     std::visit(
         [&exitCode](const auto& options) {
@@ -41,7 +41,7 @@ int runCommand(const CommandLine& commandLine) {
         },
         commandLine.command);
     if (commandLine.verbose) {
-        std::cerr << "brisolen-host: " << RequestHandler::automationReports()
+        std::cerr << "brisolen-host: " << requesthandler::automationReports()
                   << " automation report(s) received\n";
     }
     return exitCode;

@@ -57,19 +57,21 @@ HWND focusedHostWindow() {
 void sendKey(HWND target, bool down, int virtualKey, int character) {
     if (down) {
         if (virtualKey) {
-            SendMessageA(target, WM_KEYDOWN, WPARAM(virtualKey), 1);
+            SendMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
         }
         if (character) {
-            SendMessageA(target, WM_CHAR, WPARAM(static_cast<unsigned char>(character)), 1);
+            SendMessageA(target, WM_CHAR,
+                         static_cast<WPARAM>(static_cast<unsigned char>(character)), 1);
         }
     } else if (virtualKey) {
-        SendMessageA(target, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001u));
+        SendMessageA(target, WM_KEYUP, static_cast<WPARAM>(virtualKey),
+                     static_cast<LPARAM>(0xC0000001u));
     }
 }
 
 void deliver(const HostEvent& event) {
     const auto window = asHandle<HWND>(event.window);
-    const LPARAM where = MAKELPARAM(WORD(event.x), WORD(event.y));
+    const LPARAM where = MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y));
     switch (event.kind) {
     case HostEvent::Kind::buttonDown:
     case HostEvent::Kind::buttonUp:
@@ -114,7 +116,7 @@ void deliver(const HostEvent& event) {
 std::vector<HWND> hostWindowsToPaint() {
     auto [layer, guard] = lockLayer();
     std::vector<HWND> found;
-    layer.table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
+    layer.table.forEach(ObjectKind::window, [&](std::uintptr_t handle, LayerObject& object) {
         auto& w = static_cast<Window&>(object);
         if (w.onHostDisplay && !w.invalid.empty() && !w.destroying && w.visible()) {
             found.push_back(asHandle<HWND>(handle));
@@ -144,7 +146,7 @@ bool parentUsable(void* parent) {
     if (!layer.openHostDisplay()) {
         return false;
     }
-    if (layer.hostDisplay->foreignWindowExists(uint64_t(handleValue(parent)))) {
+    if (layer.hostDisplay->foreignWindowExists(static_cast<std::uint64_t>(handleValue(parent)))) {
         return true;
     }
     layer.closeHostDisplayIfUnused();

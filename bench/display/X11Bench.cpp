@@ -50,7 +50,8 @@ double microseconds(Clock::duration duration) {
 
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(
+                                                  fraction * static_cast<double>(values.size())))];
 }
 
 void sync(xcb_connection_t* connection) {
@@ -68,8 +69,8 @@ public:
     ~User() { xcb_disconnect(connection); }
 
     void moveTo(int x, int y) {
-        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(x),
-                            int16_t(y), 0);
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
         xcb_flush(connection);
     }
     void button(bool down) {
@@ -79,16 +80,16 @@ public:
     }
     // Whether the handle's body covers the row of the editor's window.
     bool handleAt(int row) {
-        Owned<xcb_get_image_reply_t> image(
-            xcb_get_image_reply(connection,
-                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, editor,
-                                              handleColumn, int16_t(row), 1, 1, ~0u),
-                                nullptr));
+        Owned<xcb_get_image_reply_t> image(xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, editor, handleColumn,
+                          static_cast<std::int16_t>(row), 1, 1, ~0u),
+            nullptr));
         if (!image) {
             return false;
         }
-        uint32_t pixel = 0;
-        std::copy_n(xcb_get_image_data(image.get()), 4, reinterpret_cast<uint8_t*>(&pixel));
+        std::uint32_t pixel = 0;
+        std::copy_n(xcb_get_image_data(image.get()), 4, reinterpret_cast<std::uint8_t*>(&pixel));
         return (pixel & 0xFFFFFF) != trackLineColor;
     }
 
@@ -122,7 +123,8 @@ int main() {
     auto send = [&](std::int32_t opcode, void* data = nullptr) {
         return record->opcodeEntry(record, opcode, 0, 0, data, 0.0f);
     };
-    if (send(opcodes::editorOpen, reinterpret_cast<void*>(uintptr_t(hostWindow))) != 1) {
+    if (send(opcodes::editorOpen,
+             reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow))) != 1) {
         std::fprintf(stderr, "x11_bench: the editor did not open\n");
         return 1;
     }
@@ -138,13 +140,13 @@ int main() {
 
     // A host idle with nothing changed and no events.
     constexpr int idles = 20000;
-    const uint32_t firstProbe = display->requestProbe();
+    const std::uint32_t firstProbe = display->requestProbe();
     const auto idleStart = Clock::now();
     for (int i = 0; i < idles; ++i) {
         send(opcodes::editorIdle);
     }
     const double idleMicroseconds = microseconds(Clock::now() - idleStart) / idles;
-    const uint32_t requestsPerIdles = display->requestProbe() - firstProbe - 1;
+    const std::uint32_t requestsPerIdles = display->requestProbe() - firstProbe - 1;
 
     // The whole editor to the server: two pictures that differ everywhere, in turns, each put
     // and then a round trip, less the round trip alone.

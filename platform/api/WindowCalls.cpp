@@ -17,28 +17,28 @@ namespace {
 constexpr int defaultWidth = 640;
 constexpr int defaultHeight = 480;
 
-void collectSubtree(Layer& layer, uintptr_t handle, std::vector<uintptr_t>& out) {
+void collectSubtree(Layer& layer, std::uintptr_t handle, std::vector<std::uintptr_t>& out) {
     Window* window = layer.window(handle);
     if (!window) {
         return;
     }
     out.push_back(handle);
-    for (uintptr_t child : window->children) {
+    for (std::uintptr_t child : window->children) {
         collectSubtree(layer, child, out);
     }
 }
 
 // Takes a window and whatever children it still has out of the layer.
-void removeWindow(Layer& layer, uintptr_t handle) {
+void removeWindow(Layer& layer, std::uintptr_t handle) {
     Window* window = layer.window(handle);
     if (!window) {
         return;
     }
-    const std::vector<uintptr_t> children = window->children;
-    for (uintptr_t child : children) {
+    const std::vector<std::uintptr_t> children = window->children;
+    for (std::uintptr_t child : children) {
         removeWindow(layer, child);
     }
-    std::vector<uintptr_t>& siblings = layer.siblingsOf(*window);
+    std::vector<std::uintptr_t>& siblings = layer.siblingsOf(*window);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
     if (auto found = layer.classes.find(window->classKey); found != layer.classes.end()) {
         --found->second.windowCount;
@@ -87,18 +87,19 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
     auto window = std::make_unique<Window>();
     window->parent = child && !foreignParent ? handleValue(parent) : 0;
-    window->foreignParent = foreignParent ? uint64_t(handleValue(parent)) : 0;
+    window->foreignParent = foreignParent ? static_cast<std::uint64_t>(handleValue(parent)) : 0;
     window->onHostDisplay = foreignParent || (parentWindow && parentWindow->onHostDisplay);
     window->classKey = windowClass->key;
     window->procedure = windowClass->description.lpfnWndProc;
     window->classBrush = windowClass->description.hbrBackground;
     window->instance = instance;
-    window->id = child ? LONG_PTR(reinterpret_cast<uintptr_t>(menu)) : 0;
+    window->id = child ? static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(menu)) : 0;
     window->style = style;
     window->exStyle = exStyle;
-    window->rect = {x, y, int64_t(x) + width, int64_t(y) + height};
+    window->rect = {x, y, static_cast<std::int64_t>(x) + width,
+                    static_cast<std::int64_t>(y) + height};
     window->client = Surface(width, height, false, monoWhite);
-    const uintptr_t handle = layer.table.insert(std::move(window));
+    const std::uintptr_t handle = layer.table.insert(std::move(window));
     if (!handle) {
         return nullptr;
     }
@@ -110,9 +111,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     layer.tellCreated(handle, *layer.window(handle));
 
-    CREATESTRUCTA create{param,       instance,   menu,      child ? parent : nullptr,
-                         height,      width,      y,         x,
-                         LONG(style), windowName, className, exStyle};
+    CREATESTRUCTA create{param,     instance, menu, child ? parent : nullptr, height,
+                         width,     y,        x,    static_cast<LONG>(style), windowName,
+                         className, exStyle};
     const auto lParam = reinterpret_cast<LPARAM>(&create);
     const HWND result = asHandle<HWND>(handle);
     if (!callProcedure(guard, handle, WM_NCCREATE, 0, lParam) ||
@@ -133,13 +134,13 @@ BOOL DestroyWindow(HWND handle) {
     if (!window || window->destroying) {
         return FALSE;
     }
-    std::vector<uintptr_t> subtree;
+    std::vector<std::uintptr_t> subtree;
     collectSubtree(layer, handleValue(handle), subtree);
-    for (uintptr_t member : subtree) {
+    for (std::uintptr_t member : subtree) {
         layer.window(member)->destroying = true;
     }
     if (std::find(subtree.begin(), subtree.end(), layer.focus) != subtree.end()) {
-        const uintptr_t focused = std::exchange(layer.focus, 0);
+        const std::uintptr_t focused = std::exchange(layer.focus, 0);
         layer.focusMoved(focused, 0);
         callProcedure(guard, focused, WM_KILLFOCUS, 0, 0);
     }
@@ -148,7 +149,7 @@ BOOL DestroyWindow(HWND handle) {
     }
     // The window hears of its destruction before its children do; the final message goes to the
     // children first.
-    for (uintptr_t member : subtree) {
+    for (std::uintptr_t member : subtree) {
         callProcedure(guard, member, WM_DESTROY, 0, 0);
     }
     for (auto member = subtree.rbegin(); member != subtree.rend(); ++member) {
@@ -178,11 +179,11 @@ LONG_PTR GetWindowLongPtrA(HWND handle, int index) {
     case GWLP_HINSTANCE:
         return reinterpret_cast<LONG_PTR>(window->instance);
     case GWLP_HWNDPARENT:
-        return LONG_PTR(window->parent);
+        return static_cast<LONG_PTR>(window->parent);
     case GWL_STYLE:
-        return LONG_PTR(LONG(window->style));
+        return static_cast<LONG_PTR>(static_cast<LONG>(window->style));
     case GWL_EXSTYLE:
-        return LONG_PTR(LONG(window->exStyle));
+        return static_cast<LONG_PTR>(static_cast<LONG>(window->exStyle));
     default:
         return 0;
     }
@@ -207,9 +208,11 @@ LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
     case GWLP_ID:
         return std::exchange(window->id, value);
     case GWL_STYLE:
-        return LONG_PTR(LONG(std::exchange(window->style, DWORD(value))));
+        return static_cast<LONG_PTR>(
+            static_cast<LONG>(std::exchange(window->style, static_cast<DWORD>(value))));
     case GWL_EXSTYLE:
-        return LONG_PTR(LONG(std::exchange(window->exStyle, DWORD(value))));
+        return static_cast<LONG_PTR>(
+            static_cast<LONG>(std::exchange(window->exStyle, static_cast<DWORD>(value))));
     default:
         return 0;
     }
@@ -220,14 +223,14 @@ LONG GetWindowLongA(HWND handle, int index) {
     if (index == GWL_WNDPROC && sizeof(LONG_PTR) > sizeof(LONG)) {
         return 0;
     }
-    return LONG(GetWindowLongPtrA(handle, index));
+    return static_cast<LONG>(GetWindowLongPtrA(handle, index));
 }
 
 LONG SetWindowLongA(HWND handle, int index, LONG value) {
     if (index == GWL_WNDPROC && sizeof(LONG_PTR) > sizeof(LONG)) {
         return 0;
     }
-    return LONG(SetWindowLongPtrA(handle, index, LONG_PTR(value)));
+    return static_cast<LONG>(SetWindowLongPtrA(handle, index, static_cast<LONG_PTR>(value)));
 }
 
 int GetWindowTextA(HWND handle, LPSTR text, int capacity) {
@@ -235,11 +238,12 @@ int GetWindowTextA(HWND handle, LPSTR text, int capacity) {
         return 0;
     }
     text[0] = '\0';
-    return int(SendMessageA(handle, WM_GETTEXT, WPARAM(capacity), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(SendMessageA(handle, WM_GETTEXT, static_cast<WPARAM>(capacity),
+                                         reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthA(HWND handle) {
-    return int(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
+    return static_cast<int>(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL SetWindowTextA(HWND handle, LPCSTR text) {

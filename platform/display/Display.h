@@ -17,12 +17,14 @@ public:
     virtual int screenHeight() const = 0;
 
     // window is the handle value; screenRect is where its client area lies on the screen.
-    virtual void windowCreated(uintptr_t window, bool topLevel, const PixelRect& screenRect) = 0;
-    virtual void windowDestroyed(uintptr_t window) = 0;
-    virtual void windowMoved(uintptr_t window, const PixelRect& screenRect) = 0;
-    virtual void windowVisibility(uintptr_t window, bool visible) = 0;
+    virtual void windowCreated(std::uintptr_t window, bool topLevel,
+                               const PixelRect& screenRect) = 0;
+    virtual void windowDestroyed(std::uintptr_t window) = 0;
+    virtual void windowMoved(std::uintptr_t window, const PixelRect& screenRect) = 0;
+    virtual void windowVisibility(std::uintptr_t window, bool visible) = 0;
     // New pixels of a window's client area are ready within area (client coordinates).
-    virtual void windowPainted(uintptr_t window, const Surface& client, const PixelRect& area) = 0;
+    virtual void windowPainted(std::uintptr_t window, const Surface& client,
+                               const PixelRect& area) = 0;
 };
 
 } // namespace win32layer

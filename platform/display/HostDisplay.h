@@ -26,8 +26,8 @@ struct HostEvent {
         destroyed, // the window is gone from the server, or the connection broke
     };
     Kind kind = Kind::motion;
-    uintptr_t window = 0; // the layer's handle
-    int x = 0;            // client coordinates of the window
+    std::uintptr_t window = 0; // the layer's handle
+    int x = 0;                 // client coordinates of the window
     int y = 0;
     int button = 0;      // VK_LBUTTON, VK_MBUTTON or VK_RBUTTON
     InputSnapshot input; // pointer, buttons and modifiers once the event has happened
@@ -38,14 +38,16 @@ struct HostEvent {
 class HostDisplay : public Display {
 public:
     // The window lies at rect within the foreign window. False when that window does not exist.
-    virtual bool embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect) = 0;
-    virtual bool foreignWindowExists(uint64_t foreign) = 0;
+    virtual bool embed(std::uintptr_t window, std::uint64_t foreignParent,
+                       const PixelRect& rect) = 0;
+    virtual bool foreignWindowExists(std::uint64_t foreign) = 0;
     // A child of one of the display's windows, at rect within it.
-    virtual void childCreated(uintptr_t window, uintptr_t parent, const PixelRect& rect) = 0;
+    virtual void childCreated(std::uintptr_t window, std::uintptr_t parent,
+                              const PixelRect& rect) = 0;
     // Position within the parent (the foreign window for an embedded one), or on the screen.
-    virtual void windowPlaced(uintptr_t window, const PixelRect& rect) = 0;
+    virtual void windowPlaced(std::uintptr_t window, const PixelRect& rect) = 0;
     // A menu above everything at screenRect; it takes the pointer and the keyboard until it goes.
-    virtual bool popupCreated(uintptr_t window, const PixelRect& screenRect) = 0;
+    virtual bool popupCreated(std::uintptr_t window, const PixelRect& screenRect) = 0;
     virtual bool hasWindows() const = 0;
     virtual bool broken() const = 0;
 
@@ -61,12 +63,12 @@ public:
     // Whether Escape was pressed since the last call.
     virtual bool takeEscape() = 0;
     // Where the client area of a foreign window lies on the screen.
-    virtual bool foreignRect(uint64_t foreign, PixelRect& screenRect) = 0;
-    virtual uint64_t foreignParent(uint64_t foreign) = 0;
-    virtual bool resizeForeign(uint64_t foreign, int width, int height) = 0;
+    virtual bool foreignRect(std::uint64_t foreign, PixelRect& screenRect) = 0;
+    virtual std::uint64_t foreignParent(std::uint64_t foreign) = 0;
+    virtual bool resizeForeign(std::uint64_t foreign, int width, int height) = 0;
     // The keyboard focus to one of the display's windows, or with 0 back to the foreign window the
     // last focused one was embedded in.
-    virtual void focusWindow(uintptr_t window) = 0;
+    virtual void focusWindow(std::uintptr_t window) = 0;
 };
 
 } // namespace win32layer

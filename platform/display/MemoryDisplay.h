@@ -11,11 +11,11 @@ public:
 
     int screenWidth() const override { return width; }
     int screenHeight() const override { return height; }
-    void windowCreated(uintptr_t, bool, const PixelRect&) override {}
-    void windowDestroyed(uintptr_t) override {}
-    void windowMoved(uintptr_t, const PixelRect&) override {}
-    void windowVisibility(uintptr_t, bool) override {}
-    void windowPainted(uintptr_t, const Surface&, const PixelRect&) override { ++paints; }
+    void windowCreated(std::uintptr_t, bool, const PixelRect&) override {}
+    void windowDestroyed(std::uintptr_t) override {}
+    void windowMoved(std::uintptr_t, const PixelRect&) override {}
+    void windowVisibility(std::uintptr_t, bool) override {}
+    void windowPainted(std::uintptr_t, const Surface&, const PixelRect&) override { ++paints; }
 
     long paintCount() const { return paints; }
 

@@ -21,17 +21,18 @@ public:
 
     int screenWidth() const override;
     int screenHeight() const override;
-    void windowCreated(uintptr_t, bool, const PixelRect&) override {}
-    void windowMoved(uintptr_t, const PixelRect&) override {}
-    void windowDestroyed(uintptr_t window) override;
-    void windowVisibility(uintptr_t window, bool visible) override;
-    void windowPainted(uintptr_t window, const Surface& client, const PixelRect& area) override;
+    void windowCreated(std::uintptr_t, bool, const PixelRect&) override {}
+    void windowMoved(std::uintptr_t, const PixelRect&) override {}
+    void windowDestroyed(std::uintptr_t window) override;
+    void windowVisibility(std::uintptr_t window, bool visible) override;
+    void windowPainted(std::uintptr_t window, const Surface& client,
+                       const PixelRect& area) override;
 
-    bool embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect) override;
-    bool foreignWindowExists(uint64_t foreign) override;
-    void childCreated(uintptr_t window, uintptr_t parent, const PixelRect& rect) override;
-    void windowPlaced(uintptr_t window, const PixelRect& rect) override;
-    bool popupCreated(uintptr_t window, const PixelRect& screenRect) override;
+    bool embed(std::uintptr_t window, std::uint64_t foreignParent, const PixelRect& rect) override;
+    bool foreignWindowExists(std::uint64_t foreign) override;
+    void childCreated(std::uintptr_t window, std::uintptr_t parent, const PixelRect& rect) override;
+    void windowPlaced(std::uintptr_t window, const PixelRect& rect) override;
+    bool popupCreated(std::uintptr_t window, const PixelRect& screenRect) override;
     bool hasWindows() const override { return !windows.empty(); }
     bool broken() const override { return connection->broken(); }
 
@@ -40,24 +41,24 @@ public:
     int eventDescriptor() const override;
     bool queryPointer(InputSnapshot& state) override;
     bool takeEscape() override;
-    bool foreignRect(uint64_t foreign, PixelRect& screenRect) override;
-    uint64_t foreignParent(uint64_t foreign) override;
-    bool resizeForeign(uint64_t foreign, int width, int height) override;
-    void focusWindow(uintptr_t window) override;
+    bool foreignRect(std::uint64_t foreign, PixelRect& screenRect) override;
+    std::uint64_t foreignParent(std::uint64_t foreign) override;
+    bool resizeForeign(std::uint64_t foreign, int width, int height) override;
+    void focusWindow(std::uintptr_t window) override;
 
     // For tests and benchmarks: the server window that shows a layer window (0 for none); the
     // sequence number of a request that does nothing, so that two of them count the requests
     // sent in between; and a round trip after which the server has handled everything sent.
-    uint32_t serverWindow(uintptr_t window) const;
-    uint32_t requestProbe();
+    std::uint32_t serverWindow(std::uintptr_t window) const;
+    std::uint32_t requestProbe();
     void sync();
 
 private:
     struct Shown {
         xcb_window_t id = 0;
-        uintptr_t parent = 0;     // the layer window it lies in, 0 for embedded windows and menus
-        xcb_window_t foreign = 0; // the host's window it was embedded in
-        bool alive = true;        // false once the server destroyed it
+        std::uintptr_t parent = 0; // the layer window it lies in, 0 for embedded windows and menus
+        xcb_window_t foreign = 0;  // the host's window it was embedded in
+        bool alive = true;         // false once the server destroyed it
         bool popup = false;
         Surface pixels;    // what the window shows
         PixelRect exposed; // areas the server asked us to repaint, not yet repainted
@@ -65,22 +66,22 @@ private:
 
     explicit X11Display(std::unique_ptr<X11Connection> connection);
     xcb_window_t createServerWindow(xcb_window_t parent, const PixelRect& rect, bool popup);
-    Shown* shown(uintptr_t window);
-    uintptr_t handleOf(xcb_window_t id) const;
+    Shown* shown(std::uintptr_t window);
+    std::uintptr_t handleOf(xcb_window_t id) const;
     void handle(xcb_generic_event_t* event);
     void pointerEvent(HostEvent::Kind kind, xcb_window_t window, int x, int y, int rootX, int rootY,
-                      uint16_t state, int button);
+                      std::uint16_t state, int button);
     void keyEvent(bool down, const xcb_key_press_event_t& event);
     void repaintExposed();
     void reportAllDestroyed();
-    xcb_window_t foreignOwnerOf(uintptr_t window);
+    xcb_window_t foreignOwnerOf(std::uintptr_t window);
 
     std::unique_ptr<X11Connection> connection;
     X11ImageWriter writer;
-    std::map<uintptr_t, Shown> windows;
-    std::map<xcb_window_t, uintptr_t> byServerId;
+    std::map<std::uintptr_t, Shown> windows;
+    std::map<xcb_window_t, std::uintptr_t> byServerId;
     std::vector<HostEvent> events;
-    uintptr_t grabbingPopup = 0;
+    std::uintptr_t grabbingPopup = 0;
     xcb_window_t focusReturn = 0; // the host's window that gets the focus back
     bool escapePressed = false;
     // Presses and releases seen while a menu holds the pointer, not yet read by a pointer query:

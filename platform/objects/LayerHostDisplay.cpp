@@ -31,7 +31,7 @@ void Layer::closeHostDisplayIfUnused() {
     }
 }
 
-void Layer::tellCreated(uintptr_t handle, Window& w) {
+void Layer::tellCreated(std::uintptr_t handle, Window& w) {
     if (!w.onHostDisplay) {
         display->windowCreated(handle, w.isRoot(), screenRect(w));
     } else if (!hostDisplay) {
@@ -43,7 +43,7 @@ void Layer::tellCreated(uintptr_t handle, Window& w) {
     }
 }
 
-void Layer::tellDestroyed(uintptr_t handle, Window& w) {
+void Layer::tellDestroyed(std::uintptr_t handle, Window& w) {
     if (!w.onHostDisplay) {
         display->windowDestroyed(handle);
     } else if (hostDisplay) {
@@ -54,7 +54,7 @@ void Layer::tellDestroyed(uintptr_t handle, Window& w) {
     }
 }
 
-void Layer::tellVisibility(uintptr_t handle, Window& w, bool visible) {
+void Layer::tellVisibility(std::uintptr_t handle, Window& w, bool visible) {
     if (!w.onHostDisplay) {
         display->windowVisibility(handle, visible);
     } else if (hostDisplay) {
@@ -62,7 +62,7 @@ void Layer::tellVisibility(uintptr_t handle, Window& w, bool visible) {
     }
 }
 
-void Layer::tellMoved(uintptr_t handle, Window& w) {
+void Layer::tellMoved(std::uintptr_t handle, Window& w) {
     if (!w.onHostDisplay) {
         display->windowMoved(handle, screenRect(w));
     } else if (hostDisplay) {
@@ -70,7 +70,7 @@ void Layer::tellMoved(uintptr_t handle, Window& w) {
     }
 }
 
-void Layer::focusMoved(uintptr_t previous, uintptr_t next) {
+void Layer::focusMoved(std::uintptr_t previous, std::uintptr_t next) {
     if (!hostDisplay) {
         return;
     }
@@ -87,14 +87,14 @@ void Layer::flushHostWindows() {
     if (!hostDisplay) {
         return;
     }
-    std::vector<uintptr_t> touched;
-    table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
+    std::vector<std::uintptr_t> touched;
+    table.forEach(ObjectKind::window, [&](std::uintptr_t handle, LayerObject& object) {
         auto& w = static_cast<Window&>(object);
         if (w.onHostDisplay && w.touched) {
             touched.push_back(handle);
         }
     });
-    for (uintptr_t handle : touched) {
+    for (std::uintptr_t handle : touched) {
         notifyPainted(handle, window(handle)->clientRect());
     }
 }

@@ -9,8 +9,8 @@ bool readPng(const std::string& path, RgbImage& image) {
         return false;
     }
     png.format = PNG_FORMAT_RGB;
-    image.width = int(png.width);
-    image.height = int(png.height);
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
     image.rgb.resize(PNG_IMAGE_SIZE(png));
     return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
 }
@@ -18,8 +18,8 @@ bool readPng(const std::string& path, RgbImage& image) {
 bool writePng(const std::string& path, const RgbImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
 }

@@ -8,11 +8,14 @@
 struct RgbImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb; // three bytes a pixel, rows top to bottom
+    std::vector<std::uint8_t> rgb; // three bytes a pixel, rows top to bottom
 
-    uint32_t pixel(int x, int y) const {
-        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return (uint32_t(rgb[at]) << 16) | (uint32_t(rgb[at + 1]) << 8) | rgb[at + 2];
+    std::uint32_t pixel(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)) *
+                               3;
+        return (static_cast<std::uint32_t>(rgb[at]) << 16) |
+               (static_cast<std::uint32_t>(rgb[at + 1]) << 8) | rgb[at + 2];
     }
 };
 
