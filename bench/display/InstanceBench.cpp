@@ -34,7 +34,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int extraInstances = 40;
 constexpr int cycles = 200;
 constexpr int warmUpCycles = 3;
-constexpr int firstPictureRuns = 10;
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -131,6 +130,8 @@ CycleCost costPerCycle(const std::string& path, EditorUse editor, void* parent) 
 }
 
 #ifndef BRISOLEN_LAYER_HOST
+constexpr int firstPictureRuns = 10;
+
 // From the editor-open opcode until the server shows the whole editor as the golden picture has
 // it, the host idling the editor as fast as it can meanwhile.
 double millisecondsToFirstPicture(const std::string& path, ServerClient& client,

@@ -172,11 +172,14 @@ int main() {
 
     // Pointer motion to pixels during a drag: the drag runs inside an idle here, the user moves
     // the pointer from another thread and reads the screen until the handle shows.
-    const auto [originX, originY] = [&] {
-        Owned<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+    // Plain variables rather than a structured binding: the user thread's lambda captures them.
+    const std::pair<int, int> origin = [&] {
+        Owned<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
             host, xcb_translate_coordinates(host, editorWindow, screen->root, 0, 0), nullptr));
-        return std::pair<int, int>{origin->dst_x, origin->dst_y};
+        return std::pair<int, int>{reply->dst_x, reply->dst_y};
     }();
+    const int originX = origin.first;
+    const int originY = origin.second;
     std::vector<double> latencies;
     std::atomic<bool> released{false};
     std::thread user([&] {

@@ -249,14 +249,14 @@ TEST_F(Windows, ChildrenAreDrawnOverTheirParentAndClippedToIt) {
     HWND parent = child(paintingClass, 10, 10, 50, 40);
     HWND inner = child(recordingClass, 40, 30, 30, 30, parent);
     layerdriver::pumpMessages();
-    const layerdriver::Image host_image = layerdriver::captureWindow(host);
+    const layerdriver::Image hostImage = layerdriver::captureWindow(host);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const std::uint32_t facePixel =
         static_cast<std::uint32_t>(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face);
-    EXPECT_EQ(host_image.pixel(15, 15), 0xFF0000u) << "parent";
-    EXPECT_EQ(host_image.pixel(55, 45), facePixel) << "child over parent";
-    EXPECT_EQ(host_image.pixel(65, 45), facePixel) << "outside the parent: the host's own face";
-    EXPECT_EQ(host_image.pixel(59, 49), facePixel);
+    EXPECT_EQ(hostImage.pixel(15, 15), 0xFF0000u) << "parent";
+    EXPECT_EQ(hostImage.pixel(55, 45), facePixel) << "child over parent";
+    EXPECT_EQ(hostImage.pixel(65, 45), facePixel) << "outside the parent: the host's own face";
+    EXPECT_EQ(hostImage.pixel(59, 49), facePixel);
     // Clipped: the child's part beyond the parent (x >= 60) is not shown. Make the host differ.
     HDC dc = GetDC(host);
     HBRUSH brush = CreateSolidBrush(blue);
