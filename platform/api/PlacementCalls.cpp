@@ -17,10 +17,10 @@ void raise(Layer& layer, std::uintptr_t handle, const Window& window) {
     siblings.push_back(handle);
 }
 
-// A handle that is no window of ours but, while windows of ours are on the host's display
-// server, a host's window there; 0 otherwise.
+// A handle that is no window of ours but, while windows of ours are on a display server, another
+// program's window there; 0 otherwise.
 std::uint64_t foreignWindow(Layer& layer, HWND handle) {
-    return handle && !layer.window(handle) && layer.hostDisplay
+    return handle && !layer.window(handle) && layer.serverDisplay
                ? static_cast<std::uint64_t>(handleValue(handle))
                : 0;
 }
@@ -28,7 +28,7 @@ std::uint64_t foreignWindow(Layer& layer, HWND handle) {
 bool foreignOrigin(Layer& layer, HWND handle, POINT& origin) {
     const std::uint64_t foreign = foreignWindow(layer, handle);
     PixelRect screen;
-    if (!foreign || !layer.hostDisplay->foreignRect(foreign, screen)) {
+    if (!foreign || !layer.serverDisplay->foreignRect(foreign, screen)) {
         return false;
     }
     origin = {static_cast<LONG>(screen.left), static_cast<LONG>(screen.top)};
@@ -41,8 +41,8 @@ HWND GetParent(HWND handle) {
     auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         const std::uint64_t foreign = foreignWindow(layer, handle);
-        return foreign ? asHandle<HWND>(
-                             static_cast<std::uintptr_t>(layer.hostDisplay->foreignParent(foreign)))
+        return foreign ? asHandle<HWND>(static_cast<std::uintptr_t>(
+                             layer.serverDisplay->foreignParent(foreign)))
                        : nullptr;
     }
     if (window->foreignParent) {
@@ -55,7 +55,7 @@ BOOL GetWindowRect(HWND handle, LPRECT rect) {
     auto [layer, guard, window] = lockWindow(handle);
     PixelRect foreign;
     if (!window && rect && foreignWindow(layer, handle) &&
-        layer.hostDisplay->foreignRect(foreignWindow(layer, handle), foreign)) {
+        layer.serverDisplay->foreignRect(foreignWindow(layer, handle), foreign)) {
         *rect = {static_cast<LONG>(foreign.left), static_cast<LONG>(foreign.top),
                  static_cast<LONG>(foreign.right), static_cast<LONG>(foreign.bottom)};
         return TRUE;
@@ -85,7 +85,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         // A host's window holding ours may be resized; where it lies is the host's business.
         const std::uint64_t foreign = foreignWindow(layer, handle);
         return foreign && !(flags & SWP_NOSIZE) &&
-                       layer.hostDisplay->resizeForeign(foreign, width, height)
+                       layer.serverDisplay->resizeForeign(foreign, width, height)
                    ? TRUE
                    : FALSE;
     }
@@ -205,9 +205,9 @@ int GetSystemMetrics(int index) {
     auto [layer, guard] = lockLayer();
     switch (index) {
     case SM_CXSCREEN:
-        return layer.screenDisplay().screenWidth();
+        return layer.screenWidth();
     case SM_CYSCREEN:
-        return layer.screenDisplay().screenHeight();
+        return layer.screenHeight();
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
         return dialogFrameSize;
