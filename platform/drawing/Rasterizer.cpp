@@ -166,17 +166,26 @@ void Rasterizer::line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::in
         dashPosition += steps;
         return;
     }
+    walkLine(LineWalk{x0, y0, sx, sy, major, minor, xMajor}, first, final, pen, background,
+             dashPosition);
+    dashPosition += steps;
+}
+
+// Draws steps first to final of the line: the pen where its dashes are on, else the background
+// when that is opaque.
+void Rasterizer::walkLine(const LineWalk& walk, std::int64_t first, std::int64_t final,
+                          const PenState& pen, const BackgroundState& background,
+                          std::int64_t dashPosition) {
     for (std::int64_t i = first; i <= final; ++i) {
-        const std::int64_t offset = (2 * i * minor + major) / (2 * major);
-        const std::int64_t x = xMajor ? x0 + sx * i : x0 + sx * offset;
-        const std::int64_t y = xMajor ? y0 + sy * offset : y0 + sy * i;
+        const std::int64_t offset = (2 * i * walk.minor + walk.major) / (2 * walk.major);
+        const std::int64_t x = walk.xMajor ? walk.x0 + walk.sx * i : walk.x0 + walk.sx * offset;
+        const std::int64_t y = walk.xMajor ? walk.y0 + walk.sy * offset : walk.y0 + walk.sy * i;
         if (dashOn(pen, dashPosition + i)) {
             stamp(x, y, pen, pen.pixel);
         } else if (background.opaque) {
             plot(x, y, background.pixel);
         }
     }
-    dashPosition += steps;
 }
 
 // Cuts a line with far-away end points down to the clip rectangle (Liang-Barsky) and draws the

@@ -62,7 +62,17 @@ private:
 
     void shape(const PixelRect& box, Sector sector, PointD start, PointD end, const PenState& pen,
                const BrushState& brush);
+    // A line as steps along its longer (major) axis: step i moves i along it and the rounded
+    // share of i along the other.
+    struct LineWalk {
+        std::int64_t x0, y0, sx, sy;
+        std::int64_t major, minor;
+        bool xMajor;
+    };
+
     void stamp(std::int64_t x, std::int64_t y, const PenState& pen, std::uint32_t pixel);
+    void walkLine(const LineWalk& walk, std::int64_t first, std::int64_t final, const PenState& pen,
+                  const BackgroundState& background, std::int64_t dashPosition);
     void clippedLine(double x0, double y0, double x1, double y1, const PenState& pen,
                      const BackgroundState& background, std::int64_t& dashPosition,
                      bool includeEnd);

@@ -378,6 +378,48 @@ void FontResolver::keepRecent(const std::shared_ptr<FontFace>& face) {
     }
 }
 
+namespace {
+
+// The opaque mode's background: the line's cell as far as the text reaches.
+void fillLineBackground(Surface& surface, const PixelRect& area, FontFace& face, std::int64_t x,
+                        std::int64_t y, const char* text, std::size_t length,
+                        std::uint32_t background) {
+    const PixelRect box =
+        PixelRect{x, y, x + face.measure(text, length), y + face.lineHeight()}.intersect(area);
+    if (box.empty()) {
+        return;
+    }
+    for (std::int64_t row = box.top; row < box.bottom; ++row) {
+        std::fill(surface.row(row) + box.left, surface.row(row) + box.right, background);
+    }
+}
+
+// Lays one glyph's ink with its top left corner at (left, top), cut to the cell: blended by
+// level, or on a monochrome surface set where at least half inked.
+void drawGlyph(Surface& surface, const PixelRect& cell, const GlyphImage& glyph, std::int64_t left,
+               std::int64_t top, std::uint32_t text) {
+    const PixelRect box =
+        PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(cell);
+    for (std::int64_t row = box.top; row < box.bottom; ++row) {
+        const std::uint8_t* ink = glyph.ink.data() + static_cast<std::size_t>(row - top) *
+                                                         static_cast<std::size_t>(glyph.width);
+        std::uint32_t* out = surface.row(row);
+        for (std::int64_t col = box.left; col < box.right; ++col) {
+            const int level = ink[col - left];
+            if (level == 0) {
+                continue;
+            }
+            if (surface.monochrome) {
+                out[col] = level >= fullInk / 2 ? text : out[col];
+            } else {
+                out[col] = blend(out[col], text, level);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, std::int64_t x,
                     std::int64_t y, const char* text, std::size_t length,
                     const TextColors& colors) {
@@ -386,14 +428,7 @@ void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, std
         return;
     }
     if (colors.opaque) {
-        const PixelRect box =
-            PixelRect{x, y, x + face.measure(text, length), y + face.lineHeight()}.intersect(area);
-        if (!box.empty()) {
-            for (std::int64_t row = box.top; row < box.bottom; ++row) {
-                std::fill(surface.row(row) + box.left, surface.row(row) + box.right,
-                          colors.background);
-            }
-        }
+        fillLineBackground(surface, area, face, x, y, text, length, colors.background);
     }
     // Ink reaching beyond the line's cell, such as a descender longer than the face's descent,
     // is cut off at the cell as the system cuts it.
@@ -402,25 +437,7 @@ void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, std
     std::int64_t penX = x;
     for (std::size_t i = 0; i < length && penX < area.right; ++i) {
         const GlyphImage& glyph = face.glyph(static_cast<unsigned char>(text[i]));
-        const std::int64_t left = penX + glyph.left, top = baseline - glyph.top;
-        const PixelRect box =
-            PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(cell);
-        for (std::int64_t row = box.top; row < box.bottom; ++row) {
-            const std::uint8_t* ink = glyph.ink.data() + static_cast<std::size_t>(row - top) *
-                                                             static_cast<std::size_t>(glyph.width);
-            std::uint32_t* out = surface.row(row);
-            for (std::int64_t col = box.left; col < box.right; ++col) {
-                const int level = ink[col - left];
-                if (level == 0) {
-                    continue;
-                }
-                if (surface.monochrome) {
-                    out[col] = level >= fullInk / 2 ? colors.text : out[col];
-                } else {
-                    out[col] = blend(out[col], colors.text, level);
-                }
-            }
-        }
+        drawGlyph(surface, cell, glyph, penX + glyph.left, baseline - glyph.top, colors.text);
         penX += glyph.advance;
     }
 }
