@@ -117,10 +117,10 @@ void deliver(const DisplayEvent& event) {
 std::vector<HWND> hostWindowsToPaint() {
     auto [layer, guard] = lockLayer();
     std::vector<HWND> found;
+    const auto* screen = layer.screenDisplay.get();
     layer.table.forEach(ObjectKind::window, [&](std::uintptr_t handle, LayerObject& object) {
         auto& w = static_cast<Window&>(object);
-        if (w.display != layer.screenDisplay.get() && !w.invalid.empty() && !w.destroying &&
-            w.visible()) {
+        if (w.display != screen && !w.invalid.empty() && !w.destroying && w.visible()) {
             found.push_back(asHandle<HWND>(handle));
         }
     });
