@@ -131,7 +131,7 @@ public:
         editor = static_cast<MidSideEditor*>(plugin->editor());
         frameWindow = win32layer::handleValue(editor->getFrame()->getWindow());
         display =
-            static_cast<win32layer::X11Display*>(win32layer::Layer::instance().hostDisplay.get());
+            static_cast<win32layer::X11Display*>(win32layer::Layer::instance().serverDisplay.get());
         editorWindow = display->serverWindow(frameWindow);
         return true;
     }
