@@ -16,6 +16,7 @@
 #include "host/VirtualServer.h"
 #include "host/X11HostWindow.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/driver/PngFile.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "host/X11HostWindow.h"
 
 #include "host/HostError.h"
+#include "platform/FreeDeleter.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -10,9 +11,6 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {

@@ -1,5 +1,6 @@
 #include "platform/display/X11Display.h"
 
+#include "platform/FreeDeleter.h"
 #include "platform/api/Win32Api.h"
 #include "platform/display/X11Keys.h"
 
@@ -21,9 +22,6 @@ constexpr int grabAttempts = 25;
 constexpr uint16_t pointerGrabEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 uint16_t clampedSide(int64_t side) {
