@@ -247,6 +247,9 @@ void X11Display::windowDestroyed(uintptr_t window) {
         grabbingPopup = 0;
         buttonChanges.clear();
     }
+    // The host may look into its window as soon as the editor is closed: a window embedded there
+    // is gone from the server by the time this returns, not merely on its way.
+    const bool hostSees = entry->alive && entry->foreign != 0;
     if (entry->alive) {
         xcb_destroy_window(c, entry->id);
     }
@@ -261,7 +264,11 @@ void X11Display::windowDestroyed(uintptr_t window) {
             ++it;
         }
     }
-    xcb_flush(c);
+    if (hostSees) {
+        sync();
+    } else {
+        xcb_flush(c);
+    }
 }
 
 void X11Display::windowVisibility(uintptr_t window, bool visible) {
