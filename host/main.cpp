@@ -1,9 +1,9 @@
 // brisolen-host: loads a plug-in library as an audio host does and runs it on the command line.
-#include "host/CommandLine.h"
-#include "host/Commands.h"
-#include "host/ExitGuard.h"
 #include "host/HostError.h"
-#include "host/RequestHandler.h"
+#include "host/commands/CommandLine.h"
+#include "host/commands/Commands.h"
+#include "host/plugin/RequestHandler.h"
+#include "host/system/ExitGuard.h"
 
 #include <iostream>
 #include <string>

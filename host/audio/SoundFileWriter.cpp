@@ -1,7 +1,7 @@
-#include "host/SoundFileWriter.h"
+#include "host/audio/SoundFileWriter.h"
 
 #include "host/HostError.h"
-#include "host/OutputFile.h"
+#include "host/system/OutputFile.h"
 
 #include <sndfile.h>
 

@@ -4,7 +4,7 @@
 // input the two sides are mixed into one channel.
 #pragma once
 
-#include "host/AudioSource.h"
+#include "host/audio/AudioSource.h"
 
 #include <cstdint>
 

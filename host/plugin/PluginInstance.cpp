@@ -1,10 +1,10 @@
-#include "host/PluginInstance.h"
+#include "host/plugin/PluginInstance.h"
 
-#include "host/CallTracker.h"
-#include "host/ExitGuard.h"
 #include "host/HostError.h"
-#include "host/PluginLibrary.h"
-#include "host/RequestHandler.h"
+#include "host/plugin/CallTracker.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/RequestHandler.h"
+#include "host/system/ExitGuard.h"
 
 #include <algorithm>
 #include <array>

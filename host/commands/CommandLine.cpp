@@ -1,7 +1,7 @@
-#include "host/CommandLine.h"
+#include "host/commands/CommandLine.h"
 
 #include "host/HostError.h"
-#include "host/SoundFormat.h"
+#include "host/audio/SoundFormat.h"
 
 #include "BrisolenVersion.h"
 

@@ -1,8 +1,8 @@
-#include "host/PluginLibrary.h"
+#include "host/plugin/PluginLibrary.h"
 
-#include "host/ExitGuard.h"
 #include "host/HostError.h"
-#include "host/LibraryFile.h"
+#include "host/plugin/LibraryFile.h"
+#include "host/system/ExitGuard.h"
 #include "platform/objects/LayerMarker.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // it knows.
 #pragma once
 
-#include "host/AudioSource.h"
-#include "host/SoundFormat.h"
+#include "host/audio/AudioSource.h"
+#include "host/audio/SoundFormat.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "host/OutputFile.h"
+#include "host/system/OutputFile.h"
 
-#include "host/ExitGuard.h"
 #include "host/HostError.h"
+#include "host/system/ExitGuard.h"
 
 #include <cerrno>
 #include <cstdio>

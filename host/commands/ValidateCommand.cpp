@@ -6,12 +6,12 @@
 // Each child records the call into the plug-in it is making in a table shared with the parent.
 // The parent watches the table: a call that does not return within a few seconds ends the check
 // as hung in that call, and a child that dies is reported with the call it died in.
-#include "host/CallTracker.h"
-#include "host/Commands.h"
-#include "host/ExitGuard.h"
 #include "host/HostError.h"
-#include "host/PluginLibrary.h"
-#include "host/VirtualServer.h"
+#include "host/commands/Commands.h"
+#include "host/plugin/CallTracker.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/system/ExitGuard.h"
+#include "host/system/VirtualServer.h"
 #include "host/validation/Check.h"
 
 #include <algorithm>

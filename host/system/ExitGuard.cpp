@@ -1,4 +1,4 @@
-#include "host/ExitGuard.h"
+#include "host/system/ExitGuard.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Writes interleaved float frames of any channel count into an output file through libsndfile.
 #pragma once
 
-#include "host/SoundFormat.h"
+#include "host/audio/SoundFormat.h"
 
 #include <cstdint>
 

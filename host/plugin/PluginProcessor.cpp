@@ -1,7 +1,7 @@
-#include "host/PluginProcessor.h"
+#include "host/plugin/PluginProcessor.h"
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/plugin/PluginInstance.h"
 
 #include <algorithm>
 #include <string>

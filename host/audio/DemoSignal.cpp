@@ -1,4 +1,4 @@
-#include "host/DemoSignal.h"
+#include "host/audio/DemoSignal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/X11HostWindow.h"
+#include "host/system/X11HostWindow.h"
 
 #include "host/HostError.h"
 

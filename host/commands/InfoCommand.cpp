@@ -1,9 +1,9 @@
-#include "host/Commands.h"
-#include "host/ExitGuard.h"
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
-#include "host/PluginProcessor.h"
+#include "host/commands/Commands.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/PluginProcessor.h"
+#include "host/system/ExitGuard.h"
 
 #include <algorithm>
 #include <array>

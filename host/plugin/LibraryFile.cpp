@@ -1,4 +1,4 @@
-#include "host/LibraryFile.h"
+#include "host/plugin/LibraryFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Parameter settings from the command line, checked against the plug-in and applied to it.
 #pragma once
 
-#include "host/CommandLine.h"
+#include "host/commands/CommandLine.h"
 
 #include <vector>
 

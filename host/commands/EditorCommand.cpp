@@ -6,15 +6,15 @@
 // goes to editor-open, the editor makes (or reparents) its own window inside it, and editor idle
 // comes at a steady rate so that an editor painting on expose or from idle gets its turn.
 #include "effect/EditorBase.h"
-#include "host/Commands.h"
-#include "host/ExitGuard.h"
 #include "host/HostError.h"
-#include "host/OutputFile.h"
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
-#include "host/RequestHandler.h"
-#include "host/VirtualServer.h"
-#include "host/X11HostWindow.h"
+#include "host/commands/Commands.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/RequestHandler.h"
+#include "host/system/ExitGuard.h"
+#include "host/system/OutputFile.h"
+#include "host/system/VirtualServer.h"
+#include "host/system/X11HostWindow.h"
 #include "platform/driver/LayerDriver.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "host/CallTracker.h"
+#include "host/plugin/CallTracker.h"
 
 #include "effect/Opcodes.h"
 

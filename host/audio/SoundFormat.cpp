@@ -1,4 +1,4 @@
-#include "host/SoundFormat.h"
+#include "host/audio/SoundFormat.h"
 
 #include <sndfile.h>
 

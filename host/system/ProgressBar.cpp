@@ -1,6 +1,6 @@
-#include "host/ProgressBar.h"
+#include "host/system/ProgressBar.h"
 
-#include "host/ExitGuard.h"
+#include "host/system/ExitGuard.h"
 
 #include <algorithm>
 #include <cstdio>

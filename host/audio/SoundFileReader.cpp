@@ -1,4 +1,4 @@
-#include "host/SoundFileReader.h"
+#include "host/audio/SoundFileReader.h"
 
 #include "host/HostError.h"
 

@@ -1,7 +1,7 @@
-#include "host/ParameterSettings.h"
+#include "host/commands/ParameterSettings.h"
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
+#include "host/plugin/PluginInstance.h"
 
 #include <string>
 

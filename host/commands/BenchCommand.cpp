@@ -1,10 +1,10 @@
-#include "host/Commands.h"
-#include "host/DemoSignal.h"
-#include "host/ExitGuard.h"
-#include "host/ParameterSettings.h"
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
-#include "host/PluginProcessor.h"
+#include "host/audio/DemoSignal.h"
+#include "host/commands/Commands.h"
+#include "host/commands/ParameterSettings.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/plugin/PluginProcessor.h"
+#include "host/system/ExitGuard.h"
 
 #include <algorithm>
 #include <chrono>

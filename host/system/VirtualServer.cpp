@@ -1,4 +1,4 @@
-#include "host/VirtualServer.h"
+#include "host/system/VirtualServer.h"
 
 #include "host/HostError.h"
 

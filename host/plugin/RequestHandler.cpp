@@ -1,7 +1,7 @@
-#include "host/RequestHandler.h"
+#include "host/plugin/RequestHandler.h"
 
 #include "effect/Opcodes.h"
-#include "host/CallTracker.h"
+#include "host/plugin/CallTracker.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The host's commands. Each writes its report to out and throws HostError when it fails.
 #pragma once
 
-#include "host/CommandLine.h"
+#include "host/commands/CommandLine.h"
 
 #include <iosfwd>
 
