@@ -1,51 +1,33 @@
 // The validate command: runs the checks of host/validation against a plug-in library, each in a
-// child process of its own, so that a plug-in that crashes, hangs or corrupts memory in one
-// check is reported for that check and cannot spoil the others. Several checks run at once
-// (--jobs); their lines still come in the battery's order, each with the time it took.
-//
-// Each child records the call into the plug-in it is making in a table shared with the parent.
-// The parent watches the table: a call that does not return within a few seconds ends the check
-// as hung in that call, and a child that dies is reported with the call it died in.
+// child process of its own (validation/CheckProcess.h). Several checks run at once (--jobs);
+// their lines still come in the battery's order, each with the time it took.
 #include "host/HostError.h"
 #include "host/commands/Commands.h"
-#include "host/plugin/CallTracker.h"
-#include "host/plugin/PluginLibrary.h"
-#include "host/system/ExitGuard.h"
 #include "host/system/VirtualServer.h"
 #include "host/validation/Check.h"
+#include "host/validation/CheckProcess.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <random>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Far beyond what any check needs on a working plug-in, even under a sanitizer.
-constexpr unsigned checkTimeoutSeconds = 300;
 // A single call into the plug-in that takes longer than this on a machine of ordinary speed is
 // hung: the slowest calls hosts make (opening an editor, a block of several thousand frames) take
 // a fraction of it.
 constexpr double callLimitSeconds = 4.0;
-constexpr auto watchPeriod = std::chrono::milliseconds(20);
 
-enum class Verdict { pass, fail, skip, warn };
-
-struct Outcome {
-    Verdict verdict = Verdict::fail;
-    std::string reason;
-};
+using validation::CheckProcesses;
+using validation::FinishedCheck;
+using validation::Outcome;
+using validation::Verdict;
 
 struct Tally {
     int passed = 0;
@@ -93,206 +75,6 @@ std::uint64_t checkSeed(std::uint64_t seed, int round, const std::string& name) 
         hash = (hash ^ static_cast<unsigned char>(character)) * 0x100000001B3ull;
     }
     return mix(seed ^ mix(hash + static_cast<std::uint64_t>(round)));
-}
-
-Outcome runHere(const validation::Check& check, const std::string& pluginPath, std::uint64_t seed) {
-    try {
-        const PluginLibrary library(pluginPath);
-        std::mt19937_64 random(seed);
-        validation::CheckContext context{library, random};
-        check.run(context);
-        std::string notes;
-        for (const auto& note : context.notes) {
-            notes += (notes.empty() ? "" : "; ") + note;
-        }
-        return {Verdict::pass, notes};
-    } catch (const validation::CheckSkipped& skipped) {
-        return {Verdict::skip, skipped.what()};
-    } catch (const validation::CheckWarning& warning) {
-        return {Verdict::warn, warning.what()};
-    } catch (const std::exception& failure) {
-        return {Verdict::fail, failure.what()};
-    }
-}
-
-void writeAll(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-        if (count <= 0) {
-            return;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-}
-
-std::string readAll(int descriptor) {
-    std::string text;
-    char chunk[4096];
-    ssize_t count = 0;
-    while ((count = read(descriptor, chunk, sizeof chunk)) > 0) {
-        text.append(chunk, static_cast<std::size_t>(count));
-    }
-    return text;
-}
-
-[[noreturn]] void runInChild(const validation::Check& check, const std::string& pluginPath,
-                             std::uint64_t seed, int resultPipe, calltracker::Table* calls) {
-    // A crash or exit here is reported by the parent, from how this process ended.
-    exitguard::standDown();
-    calltracker::useTable(calls);
-    alarm(checkTimeoutSeconds);
-    const Outcome outcome = runHere(check, pluginPath, seed);
-    const char code = outcome.verdict == Verdict::pass   ? 'P'
-                      : outcome.verdict == Verdict::skip ? 'S'
-                      : outcome.verdict == Verdict::warn ? 'W'
-                                                         : 'F';
-    writeAll(resultPipe, code + outcome.reason);
-    // No exit handlers: the plug-in's module state is not ours to tear down.
-    _exit(0);
-}
-
-// " in opcode 1 (close)" when the child was inside a call of the plug-in, else nothing.
-std::string inCall(const calltracker::LongestCall& call) {
-    return call.description.empty() ? std::string() : " in " + call.description;
-}
-
-Outcome outcomeOfChild(int status, const std::string& report,
-                       const calltracker::LongestCall& lastCall) {
-    if (WIFSIGNALED(status)) {
-        const int signal = WTERMSIG(status);
-        if (signal == SIGALRM) {
-            return {Verdict::fail, "did not finish within " + std::to_string(checkTimeoutSeconds) +
-                                       " seconds" + inCall(lastCall)};
-        }
-        return {Verdict::fail, "the process died of signal " + std::to_string(signal) + " (" +
-                                   strsignal(signal) + ")" + inCall(lastCall)};
-    }
-    if (report.empty()) {
-        return {Verdict::fail, "the process ended without a result, exit status " +
-                                   std::to_string(WEXITSTATUS(status)) + inCall(lastCall)};
-    }
-    const Verdict verdict = report[0] == 'P'   ? Verdict::pass
-                            : report[0] == 'S' ? Verdict::skip
-                            : report[0] == 'W' ? Verdict::warn
-                                               : Verdict::fail;
-    return {verdict, report.substr(1)};
-}
-
-// The call table a child shares with the parent: mapped before the fork, so both see it.
-class SharedCallTable {
-public:
-    SharedCallTable() {
-        void* memory = mmap(nullptr, sizeof(calltracker::Table), PROT_READ | PROT_WRITE,
-                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) {
-            throw HostError("cannot share memory with the checks' processes");
-        }
-        table = new (memory) calltracker::Table;
-    }
-    ~SharedCallTable() { munmap(table, sizeof(calltracker::Table)); }
-    SharedCallTable(const SharedCallTable&) = delete;
-    SharedCallTable& operator=(const SharedCallTable&) = delete;
-
-    calltracker::Table* get() const { return table; }
-
-private:
-    calltracker::Table* table = nullptr;
-};
-
-// A check running in its child process.
-struct RunningCheck {
-    std::size_t slot = 0;
-    pid_t child = -1;
-    int resultPipe = -1;
-    std::chrono::steady_clock::time_point start;
-    std::shared_ptr<SharedCallTable> calls;
-    // Set when the parent ended the child for a hung call.
-    std::string hungIn;
-};
-
-struct FinishedCheck {
-    Outcome outcome;
-    double seconds = 0.0;
-    bool done = false;
-};
-
-RunningCheck startIsolated(const validation::Check& check, const std::string& pluginPath,
-                           std::uint64_t seed, std::ostream& out, std::size_t slot) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        throw HostError("cannot create a pipe for the checks");
-    }
-    // What is buffered now must not be written a second time by the child.
-    out.flush();
-    std::fflush(nullptr);
-    auto calls = std::make_shared<SharedCallTable>();
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) {
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        throw HostError("cannot start a process for the checks");
-    }
-    if (child == 0) {
-        close(pipeEnds[0]);
-        runInChild(check, pluginPath, seed, pipeEnds[1], calls->get());
-    }
-    close(pipeEnds[1]);
-    return {slot, child, pipeEnds[0], start, calls, {}};
-}
-
-// Ends the children whose current call into the plug-in has run past the limit.
-void endHungChildren(std::vector<RunningCheck>& running, double callLimit) {
-    for (RunningCheck& check : running) {
-        if (!check.hungIn.empty()) {
-            continue;
-        }
-        const calltracker::LongestCall call = calltracker::longestCall(*check.calls->get());
-        if (!call.description.empty() && call.seconds > callLimit) {
-            char limit[32];
-            std::snprintf(limit, sizeof limit, "%.1f", callLimit);
-            check.hungIn = "hung in " + call.description + ": no return within " + limit + " s";
-            kill(check.child, SIGKILL);
-        }
-    }
-}
-
-// Waits for any of the running checks to end, and removes it from the list.
-std::pair<std::size_t, FinishedCheck> awaitOne(std::vector<RunningCheck>& running,
-                                               double callLimit) {
-    int status = 0;
-    pid_t ended = -1;
-    for (;;) {
-        ended = waitpid(-1, &status, WNOHANG);
-        if (ended > 0 || (ended < 0 && errno != EINTR)) {
-            break;
-        }
-        endHungChildren(running, callLimit);
-        std::this_thread::sleep_for(watchPeriod);
-    }
-    const auto found =
-        std::find_if(running.begin(), running.end(),
-                     [ended](const RunningCheck& check) { return check.child == ended; });
-    if (found == running.end()) {
-        throw HostError("lost track of the checks' processes");
-    }
-    // The child has ended, so its end of the pipe is closed and the report is complete.
-    const std::string report = readAll(found->resultPipe);
-    close(found->resultPipe);
-    FinishedCheck finished;
-    if (!found->hungIn.empty()) {
-        finished.outcome = {Verdict::fail, found->hungIn};
-    } else {
-        finished.outcome =
-            outcomeOfChild(status, report, calltracker::longestCall(*found->calls->get()));
-    }
-    finished.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - found->start).count();
-    finished.done = true;
-    const std::size_t slot = found->slot;
-    running.erase(found);
-    return {slot, finished};
 }
 
 bool selected(const validation::Check& check, const std::vector<std::string>& only) {
@@ -370,17 +152,16 @@ void runBattery(const std::vector<validation::Check>& checks, const std::string&
                 std::uint64_t seed, int round, int jobs, double callLimit, std::ostream& out,
                 Tally& tally) {
     std::vector<FinishedCheck> finished(checks.size());
-    std::vector<RunningCheck> running;
+    CheckProcesses running(callLimit);
     std::size_t next = 0;
     std::size_t reported = 0;
     while (reported < checks.size()) {
-        while (next < checks.size() && static_cast<int>(running.size()) < jobs) {
+        while (next < checks.size() && static_cast<int>(running.runningCount()) < jobs) {
             const validation::Check& check = checks[next];
-            running.push_back(
-                startIsolated(check, pluginPath, checkSeed(seed, round, check.name), out, next));
+            running.start(check, pluginPath, checkSeed(seed, round, check.name), out, next);
             ++next;
         }
-        auto [slot, result] = awaitOne(running, callLimit);
+        auto [slot, result] = running.awaitOne();
         finished[slot] = result;
         while (reported < checks.size() && finished[reported].done) {
             report(out, checks[reported], finished[reported], tally);
@@ -402,9 +183,9 @@ bool libraryLoads(const std::string& pluginPath, std::uint64_t seed, bool report
     const auto load = std::find_if(all.begin(), all.end(), [](const validation::Check& check) {
         return std::string(check.name) == validation::loadCheckName;
     });
-    std::vector<RunningCheck> running{
-        startIsolated(*load, pluginPath, checkSeed(seed, 0, load->name), out, 0)};
-    const FinishedCheck finished = awaitOne(running, callLimit).second;
+    CheckProcesses running(callLimit);
+    running.start(*load, pluginPath, checkSeed(seed, 0, load->name), out, 0);
+    const FinishedCheck finished = running.awaitOne().second;
     if (finished.outcome.verdict == Verdict::fail || reportPass) {
         report(out, *load, finished, tally);
     }
