@@ -69,22 +69,15 @@ private:
     HWND window;
 };
 
-// The kinds of window the host can give an editor. A library carrying our layer draws into the
-// layer's windows; any other library draws with a toolkit of the display system and needs one of
-// its windows, which the host has none of.
-enum class EditorWindow { layer, unavailable };
-
-EditorWindow windowFor(const PluginLibrary& library) {
-    return library.carriesWindowLayer() ? EditorWindow::layer : EditorWindow::unavailable;
-}
-
 void requireEditor(const PluginInstance& plugin, const PluginLibrary& library) {
     if ((plugin.record().capabilityFlags & flagEditor) == 0) {
         throw HostError(library.path() + " has no editor");
     }
-    if (windowFor(library) == EditorWindow::unavailable) {
-        // Handing it a handle of the layer would make it fail inside its own toolkit, which may
-        // end the process.
+    // A library carrying our layer draws into the layer's windows. Any other library draws with a
+    // toolkit of the display system and needs one of its windows, which this host has none of:
+    // handing it a handle of the layer would make it fail inside its own toolkit, which may end
+    // the process.
+    if (!library.carriesWindowLayer()) {
         throw HostError("cannot open the editor of " + library.path() +
                         ": it does not draw through the host's window layer and needs a window " +
                         "of the display system, which this host cannot give it");
