@@ -72,8 +72,8 @@ struct CommandLine {
 
 constexpr std::int32_t maxBlockSize = 1048576;
 
-// Throws UsageError for unknown commands, options and missing arguments, and HostError for
-// option values that are out of range or not numbers.
+// Throws UsageError for whatever it cannot take: unknown commands and options, missing arguments,
+// and option values that are out of range or not numbers.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();

@@ -73,6 +73,26 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"process", "p.so"}, "process needs PLUGIN"},
         UsageCase{{"process", "p.so", "a", "b", "c"}, "process needs PLUGIN"},
         UsageCase{{"process", "p.so", "out.wav", "--block"}, "needs a value"},
-        UsageCase{{"process", "p.so", "out.wav", "--accumulate=yes"}, "takes no value"}));
+        UsageCase{{"process", "p.so", "out.wav", "--accumulate=yes"}, "takes no value"},
+        // Every flag refuses a value, and every value out of range or not a number is an error of
+        // the command line like a missing one, whichever command it belongs to.
+        UsageCase{{"editor", "p.so", "--show=x"}, "option --show takes no value"},
+        UsageCase{{"editor", "p.so", "out.png", "--x11=1"}, "option --x11 takes no value"},
+        UsageCase{{"process", "p.so", "out.wav", "--keep-latency=no"}, "takes no value"},
+        UsageCase{{"validate", "p.so", "--strict=yes"}, "option --strict takes no value"},
+        UsageCase{{"info", "p.so", "--verbose=2"}, "option --verbose takes no value"},
+        UsageCase{{"process", "p.so", "out.wav", "--block", "0"}, "--block 0: the block size"},
+        UsageCase{{"process", "p.so", "out.wav", "--param", "0=2"}, "outside the normalised range"},
+        UsageCase{{"process", "p.so", "out.wav", "--param", "x=0.5"}, "parameter index 'x'"},
+        UsageCase{{"process", "p.so", "out.wav", "--tail", "-1"}, "--tail -1: expected"},
+        UsageCase{{"process", "p.so", "out.wav", "--outputs", "1,0"}, "--outputs 1,0: expected"},
+        UsageCase{{"process", "p.so", "out.wav", "--format", "mp3"}, "--format mp3: expected"},
+        UsageCase{{"process", "p.so", "out.wav", "--subtype=pcm12"}, "--subtype pcm12: expected"},
+        UsageCase{{"bench", "p.so", "--seconds", "0"}, "--seconds 0: expected"},
+        UsageCase{{"bench", "p.so", "--block", "2000000"}, "block size must be a whole number"},
+        UsageCase{{"editor", "p.so", "out.png", "--idle", "1001"}, "--idle 1001: expected"},
+        UsageCase{{"validate", "p.so", "--seed", "-3"}, "--seed -3: expected"},
+        UsageCase{{"validate", "p.so", "--repeat", "many"}, "--repeat many: expected"},
+        UsageCase{{"validate", "p.so", "--jobs", "257"}, "--jobs 257: expected"}));
 
 } // namespace
