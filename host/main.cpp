@@ -20,6 +20,7 @@ constexpr int exitUsage = 2;
 template <typename... Handlers> struct CommandHandlers : Handlers... {
     using Handlers::operator()...;
 };
+template <typename... Handlers> CommandHandlers(Handlers...) -> CommandHandlers<Handlers...>;
 
 // Returns the exit code of a command that ran to its end.
 int runCommand(const CommandLine& commandLine) {
