@@ -508,6 +508,33 @@ struct UsageTables {
     bool verbose = false;
 };
 
+// The parts of the usage text that are not options.
+constexpr const char* commandSummaries =
+    R"(PLUGIN is a library of the plug-in interface; its entry is the exported function main or,
+when it has none, an exported function whose name ends in PluginMain.
+
+Commands:
+  info      show the plug-in's record, identity, parameters and programs
+  process   run a sound file (WAV, AIFF or FLAC) through the plug-in into OUT; the file's
+            channels feed the plug-in's inputs in order (inputs beyond them get silence)
+            and OUT gets every output; without IN, a 4-second demo signal at 48000 Hz
+            (stereo, or mono for a one-input plug-in) is processed
+  bench     measure the processing speed of the plug-in's entries, every input fed
+  editor    open the plug-in's editor in a window of our own, let it draw, and save its
+            picture as a PNG file; with --show, open it in a real window on the X server
+            and work it until the window is closed or Ctrl+C
+  validate  run a battery of checks a host relies on (lifetime, texts, processing,
+            automation, real-time safety, locale, editor); prints PASS, FAIL or SKIP
+            for each and exits with 1 when any check fails
+
+)";
+
+constexpr const char* exitStatusText =
+    R"(Exit status: 0 on success, 1 on bad input or a failing plug-in, 2 on a command-line error.
+A plug-in that crashes or ends the process is reported in one line, with exit status 1, and
+leaves no partial output file.
+)";
+
 bool asksForHelp(const std::vector<std::string>& arguments) {
     for (const auto& word : arguments) {
         if (word == "--") {
@@ -575,42 +602,20 @@ std::string usageText() {
     const OptionTable bench = benchOptions(unused.bench);
     const OptionTable editor = editorOptions(unused.editor);
     const OptionTable validate = validateOptions(unused.validate);
-    return "Usage:\n" + synopsis({"info", "PLUGIN"}, {}) +
-           synopsis({.command = "process", .operands = "PLUGIN [IN] OUT", .summarised = true},
-                    process) +
-           synopsis({"bench", "PLUGIN"}, bench) +
-           synopsis({"editor", "PLUGIN OUT.png", {"--param", "--idle", "--x11"}}, editor) +
-           synopsis({"editor", "PLUGIN --show", {"--param"}}, editor) +
-           synopsis({"validate", "PLUGIN"}, validate) +
-           "  brisolen-host --help\n"
-           "  brisolen-host --version\n"
-           "\n"
-           R"(PLUGIN is a library of the plug-in interface; its entry is the exported function main or,
-when it has none, an exported function whose name ends in PluginMain.
-
-Commands:
-  info      show the plug-in's record, identity, parameters and programs
-  process   run a sound file (WAV, AIFF or FLAC) through the plug-in into OUT; the file's
-            channels feed the plug-in's inputs in order (inputs beyond them get silence)
-            and OUT gets every output; without IN, a 4-second demo signal at 48000 Hz
-            (stereo, or mono for a one-input plug-in) is processed
-  bench     measure the processing speed of the plug-in's entries, every input fed
-  editor    open the plug-in's editor in a window of our own, let it draw, and save its
-            picture as a PNG file; with --show, open it in a real window on the X server
-            and work it until the window is closed or Ctrl+C
-  validate  run a battery of checks a host relies on (lifetime, texts, processing,
-            automation, real-time safety, locale, editor); prints PASS, FAIL or SKIP
-            for each and exits with 1 when any check fails
-
-)" + "Options of process:\n" +
+    const std::string synopses =
+        synopsis({"info", "PLUGIN"}, {}) +
+        synopsis({.command = "process", .operands = "PLUGIN [IN] OUT", .summarised = true},
+                 process) +
+        synopsis({"bench", "PLUGIN"}, bench) +
+        synopsis({"editor", "PLUGIN OUT.png", {"--param", "--idle", "--x11"}}, editor) +
+        synopsis({"editor", "PLUGIN --show", {"--param"}}, editor) +
+        synopsis({"validate", "PLUGIN"}, validate) + "  brisolen-host --help\n" +
+        "  brisolen-host --version\n";
+    return "Usage:\n" + synopses + "\n" + commandSummaries + "Options of process:\n" +
            optionHelp(process) + "\nOptions of bench:\n" + optionHelp(bench) +
            "\nOptions of editor:\n" + optionHelp(editor) + "\nOptions of validate:\n" +
            optionHelp(validate) + "\nCommon options (before or after the command word):\n" +
-           optionHelp(commonOptions(unused.verbose)) + "\n" +
-           R"(Exit status: 0 on success, 1 on bad input or a failing plug-in, 2 on a command-line error.
-A plug-in that crashes or ends the process is reported in one line, with exit status 1, and
-leaves no partial output file.
-)";
+           optionHelp(commonOptions(unused.verbose)) + "\n" + exitStatusText;
 }
 
 std::string versionText() {
