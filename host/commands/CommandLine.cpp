@@ -474,7 +474,9 @@ struct CommandForm {
 constexpr std::size_t synopsisWidth = 88;
 
 std::string synopsis(const CommandForm& form, const OptionTable& table) {
-    const std::string start = "  brisolen-host " + std::string(form.command) + " ";
+    std::string start = "  brisolen-host ";
+    start += form.command;
+    start += ' ';
     std::string text = start + form.operands;
     std::size_t lineStart = 0;
     const auto append = [&](const std::string& item) {
@@ -483,7 +485,8 @@ std::string synopsis(const CommandForm& form, const OptionTable& table) {
             lineStart = text.size();
             text += std::string(start.size(), ' ') + item;
         } else {
-            text += " " + item;
+            text += ' ';
+            text += item;
         }
     };
     if (form.summarised) {

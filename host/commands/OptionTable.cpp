@@ -30,7 +30,10 @@ const OptionRow* findOption(const OptionTable& table, const std::string& word) {
 }
 
 std::string synopsisOf(const OptionRow& row) {
-    return "[" + labelOf(row) + "]" + (row.repeatable ? "..." : "");
+    std::string text(1, '[');
+    text += labelOf(row);
+    text += row.repeatable ? "]..." : "]";
+    return text;
 }
 
 std::string optionHelp(const OptionTable& table) {
