@@ -68,7 +68,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     const bool child = (style & WS_CHILD) != 0;
     Window* parentWindow = layer.window(parent);
     // A parent that is not ours is a host's window on its display server.
-    const bool foreignParent = child && parent && !parentWindow && layer.openHostDisplay();
+    const bool foreignParent = child && parent && !parentWindow && layer.openServerDisplay();
     if (!windowClass || (child && !parentWindow && !foreignParent) ||
         (parent && !parentWindow && !foreignParent)) {
         return nullptr;
@@ -88,7 +88,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     auto window = std::make_unique<Window>();
     window->parent = child && !foreignParent ? handleValue(parent) : 0;
     window->foreignParent = foreignParent ? uint64_t(handleValue(parent)) : 0;
-    window->onHostDisplay = foreignParent || (parentWindow && parentWindow->onHostDisplay);
+    window->display = layer.displayFor(parentWindow, foreignParent);
     window->classKey = windowClass->key;
     window->procedure = windowClass->description.lpfnWndProc;
     window->classBrush = windowClass->description.hbrBackground;
