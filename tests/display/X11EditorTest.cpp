@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <signal.h>
 #include <thread>
 
 namespace {
@@ -352,10 +353,30 @@ TEST_F(X11EditorTest, NoReachableServerOrNoSuchWindowLeavesTheEditorClosed) {
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
 }
 
+// A host that outlives its X server ignores SIGPIPE: its own connection, and the library's in its
+// process, write to a socket whose other end is gone. The library leaves the process's signal
+// dispositions to the host, so these tests take that host's part for as long as they run.
+class IgnoredPipeSignal {
+public:
+    IgnoredPipeSignal() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &previous);
+    }
+    ~IgnoredPipeSignal() { sigaction(SIGPIPE, &previous, nullptr); }
+    IgnoredPipeSignal(const IgnoredPipeSignal&) = delete;
+    IgnoredPipeSignal& operator=(const IgnoredPipeSignal&) = delete;
+
+private:
+    struct sigaction previous {};
+};
+
 // The server goes away while the editor is open (a remote display that drops, a server that
 // ends): the editor's window is gone for the frame as if the host had destroyed it, the
 // connection closes, the effect goes on, and a later open on a working server shows the editor.
 TEST_F(X11EditorTest, AServerThatGoesAwayLeavesTheEditorQuietlyClosed) {
+    const IgnoredPipeSignal hostThatOutlivesItsServer;
     const std::string display = std::getenv("DISPLAY");
     const int descriptorsBefore = openDescriptorCount();
     XvfbServer doomed;
@@ -394,6 +415,7 @@ TEST_F(X11EditorTest, AServerThatGoesAwayLeavesTheEditorQuietlyClosed) {
 // The server goes away while the user drags a slider on it: nothing can be held on a server that
 // is gone, so the drag ends, and the host hears the end of the edit it heard begin.
 TEST_F(X11EditorTest, ADragEndsWithItsEditWhenTheServerGoesAway) {
+    const IgnoredPipeSignal hostThatOutlivesItsServer;
     const std::string display = std::getenv("DISPLAY");
     XvfbServer doomed;
     ASSERT_TRUE(doomed.start(640, 480));
