@@ -1,5 +1,6 @@
 #include "platform/display/X11Display.h"
 
+#include "platform/FreeDeleter.h"
 #include "platform/api/Win32Api.h"
 #include "platform/display/X11Keys.h"
 
@@ -21,9 +22,6 @@ constexpr int grabAttempts = 25;
 constexpr std::uint16_t pointerGrabEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 std::uint16_t clampedSide(std::int64_t side) {
@@ -252,6 +250,9 @@ void X11Display::windowDestroyed(std::uintptr_t window) {
         grabbingPopup = 0;
         buttonChanges.clear();
     }
+    // The host may look into its window as soon as the editor is closed: a window embedded there
+    // is gone from the server by the time this returns, not merely on its way.
+    const bool hostSees = entry->alive && entry->foreign != 0;
     if (entry->alive) {
         xcb_destroy_window(c, entry->id);
     }
@@ -266,7 +267,11 @@ void X11Display::windowDestroyed(std::uintptr_t window) {
             ++it;
         }
     }
-    xcb_flush(c);
+    if (hostSees) {
+        sync();
+    } else {
+        xcb_flush(c);
+    }
 }
 
 void X11Display::windowVisibility(std::uintptr_t window, bool visible) {
