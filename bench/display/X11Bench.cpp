@@ -7,8 +7,8 @@
 #include "gui/EditorFrame.h"
 #include "midside/MidSideEditor.h"
 #include "midside/MidSidePlugin.h"
-#include "platform/ModuleHandle.h"
 #include "platform/display/X11Display.h"
+#include "platform/entry/ModuleHandle.h"
 #include "platform/objects/Layer.h"
 
 #include "XvfbServer.h"

@@ -8,8 +8,8 @@
 #include "gui/ValueControl.h"
 #include "midside/MidSideEditor.h"
 #include "midside/MidSidePlugin.h"
-#include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/RecordingReporter.h"
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 #include "gui/EditorFrame.h"
 #include "gui/PopupMenuControl.h"
 #include "gui/TextEntry.h"
-#include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/RecordingReporter.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 #include "effect/Module.h"
 #include "effect/Opcodes.h"
 #include "gui/GuiEditor.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>

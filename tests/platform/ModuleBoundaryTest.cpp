@@ -1,7 +1,7 @@
 // A loaded module with its own copy of the layer shares the program's windows and objects, and
 // keeps its own bitmap resources.
-#include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/entry/ModuleHandle.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>
