@@ -26,7 +26,7 @@ class OpenEditor {
 public:
     OpenEditor() {
         moduleHandle = win32layer::currentModuleHandle();
-        hostWindow = layerdriver::createHostWindow(0, 0, 300, 460);
+        hostWindow = layerdriver::createStandInWindow(0, 0, 300, 460);
         plugin = new MidSidePlugin(&hostCallback);
         record = plugin->hostRecord();
         send(opcodes::editorOpen, hostWindow);

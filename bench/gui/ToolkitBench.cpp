@@ -20,7 +20,7 @@ class OpenGallery {
 public:
     OpenGallery() {
         moduleHandle = win32layer::currentModuleHandle();
-        hostWindow = layerdriver::createHostWindow(0, 0, 400, 400);
+        hostWindow = layerdriver::createStandInWindow(0, 0, 400, 400);
         gallery.open(hostWindow);
         layerdriver::pumpMessages();
         // Menus are dismissed at once: the benchmark measures building, showing and closing.
