@@ -183,32 +183,14 @@ bool X11Display::popupCreated(uintptr_t window, const PixelRect& screenRect) {
     byServerId[entry.id] = window;
     windows[window] = std::move(entry);
     xcb_map_window(c, windows[window].id);
-    // The menu follows the pointer wherever it goes and hears Escape, as a menu does. Another
-    // client may hold the pointer for a moment (the host's own menu closing): try for a while.
-    const xcb_window_t id = windows[window].id;
-    bool pointerHeld = false, keyboardHeld = false;
-    for (int attempt = 0; attempt < grabAttempts && !(pointerHeld && keyboardHeld); ++attempt) {
-        if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (!pointerHeld) {
-            Owned<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
-                c,
-                xcb_grab_pointer(c, 0, id, pointerGrabEvents, XCB_GRAB_MODE_ASYNC,
-                                 XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                nullptr));
-            pointerHeld = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
-        }
-        if (!keyboardHeld) {
-            Owned<xcb_grab_keyboard_reply_t> keyboard(
-                xcb_grab_keyboard_reply(c,
-                                        xcb_grab_keyboard(c, 0, id, XCB_CURRENT_TIME,
-                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                        nullptr));
-            keyboardHeld = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
-        }
-    }
     grabbingPopup = window;
+    menuHoldsPointer = false;
+    menuHoldsKeyboard = false;
+    // Another client may hold the pointer for a moment (the host's own menu closing): try for a
+    // while now, and again at each poll while the menu is open.
+    for (int attempt = 0; attempt < grabAttempts && !takeMenuGrabs(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     escapePressed = false;
     buttonChanges.clear();
     // The menu starts from the buttons as they are once it holds the pointer: a release that
@@ -217,7 +199,30 @@ bool X11Display::popupCreated(uintptr_t window, const PixelRect& screenRect) {
     if (queryPointer(now)) {
         buttonChanges.push_back(now);
     }
-    return pointerHeld;
+    return menuHoldsPointer;
+}
+
+// The menu follows the pointer wherever it goes and hears Escape, as a menu does. True once it
+// holds both.
+bool X11Display::takeMenuGrabs() {
+    xcb_connection_t* c = connection->raw();
+    const xcb_window_t id = windows[grabbingPopup].id;
+    if (!menuHoldsPointer) {
+        Owned<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
+            c,
+            xcb_grab_pointer(c, 0, id, pointerGrabEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+            nullptr));
+        menuHoldsPointer = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+    if (!menuHoldsKeyboard) {
+        Owned<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(
+            c,
+            xcb_grab_keyboard(c, 0, id, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        menuHoldsKeyboard = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+    return menuHoldsPointer && menuHoldsKeyboard;
 }
 
 void X11Display::windowDestroyed(uintptr_t window) {
@@ -307,6 +312,9 @@ void X11Display::poll() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
         handle(event);
         std::free(event);
+    }
+    if (grabbingPopup && !connection->broken() && !(menuHoldsPointer && menuHoldsKeyboard)) {
+        takeMenuGrabs();
     }
     repaintExposed();
     if (connection->broken()) {

@@ -71,6 +71,7 @@ private:
     void pointerEvent(HostEvent::Kind kind, xcb_window_t window, int x, int y, int rootX, int rootY,
                       uint16_t state, int button);
     void keyEvent(bool down, const xcb_key_press_event_t& event);
+    bool takeMenuGrabs();
     void repaintExposed();
     void reportAllDestroyed();
     xcb_window_t foreignOwnerOf(uintptr_t window);
@@ -81,6 +82,8 @@ private:
     std::map<xcb_window_t, uintptr_t> byServerId;
     std::vector<HostEvent> events;
     uintptr_t grabbingPopup = 0;
+    bool menuHoldsPointer = false;
+    bool menuHoldsKeyboard = false;
     xcb_window_t focusReturn = 0; // the host's window that gets the focus back
     bool escapePressed = false;
     // Presses and releases seen while a menu holds the pointer, not yet read by a pointer query:

@@ -27,11 +27,16 @@ void GuiThread::run(const std::function<void()>& work) {
     changed.wait(lock, [&] { return finished >= ticket; });
 }
 
-void GuiThread::waitForIdles(int n) {
+bool GuiThread::waitForIdles(int n) {
     const long target = idles.load() + n;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (idles.load() < target) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return true;
 }
 
 void GuiThread::loop() {

@@ -20,8 +20,9 @@ public:
     // Runs the work on the GUI thread and waits for it.
     void run(const std::function<void()>& work);
     void setIdling(bool on) { idling = on; }
-    // Waits for the next n idle calls to have happened.
-    void waitForIdles(int n);
+    // Waits for the next n idle calls to have happened; false when they have not come within
+    // seconds (the GUI thread is stuck, in a modal loop for instance).
+    [[nodiscard]] bool waitForIdles(int n);
 
 private:
     void loop();

@@ -202,6 +202,28 @@ bool ServerClient::canGrabPointer() {
     return granted;
 }
 
+bool ServerClient::holdKeyboard() {
+    Owned<xcb_grab_keyboard_reply_t> grab(
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 0, screen->root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr));
+    return grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+void ServerClient::releaseKeyboard() {
+    xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+    sync();
+}
+
+bool ServerClient::canGrabKeyboard() {
+    const bool granted = holdKeyboard();
+    if (granted) {
+        releaseKeyboard();
+    }
+    return granted;
+}
+
 xcb_window_t ServerClient::inputFocus() {
     Owned<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));

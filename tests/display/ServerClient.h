@@ -48,6 +48,12 @@ public:
     void sendKey(xcb_window_t window, uint8_t keyCode, bool down, uint16_t state = 0);
     // Whether this client could take the pointer now (no one else holds it).
     bool canGrabPointer();
+    // Takes the keyboard and keeps it until let go, as another program's menu would; false when
+    // someone else holds it.
+    bool holdKeyboard();
+    void releaseKeyboard();
+    // Whether this client could take the keyboard now (no one else holds it).
+    bool canGrabKeyboard();
     xcb_window_t inputFocus();
 
 private:

@@ -131,7 +131,7 @@ protected:
         editorWindow = client.waitForReparent(hostWindow, 2000);
         ASSERT_NE(editorWindow, 0u);
         gui.setIdling(true);
-        gui.waitForIdles(3);
+        EXPECT_TRUE(gui.waitForIdles(3));
         const auto origin = client.screenOrigin(editorWindow);
         editorX = origin.first;
         editorY = origin.second;
@@ -202,15 +202,15 @@ TEST_F(X11EditorTest, DrawsWhenTheHostMapsItsWindowLateAndAfterEveryRemap) {
     editorWindow = client.waitForReparent(hostWindow, 2000);
     ASSERT_NE(editorWindow, 0u);
     gui.setIdling(true);
-    gui.waitForIdles(3);
+    EXPECT_TRUE(gui.waitForIdles(3));
     client.map(hostWindow);
-    gui.waitForIdles(3);
+    EXPECT_TRUE(gui.waitForIdles(3));
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
     for (int round = 0; round < 5; ++round) {
         client.unmap(hostWindow);
-        gui.waitForIdles(1);
+        EXPECT_TRUE(gui.waitForIdles(1));
         client.map(hostWindow);
-        gui.waitForIdles(2);
+        EXPECT_TRUE(gui.waitForIdles(2));
         EXPECT_TRUE(matchesGolden(screen(), "editor-default")) << "after remap " << round;
     }
 }
@@ -227,7 +227,7 @@ TEST_F(X11EditorTest, DraggingMidToTheTopAutomatesAndShowsSixDecibels) {
     }
     EXPECT_TRUE(isOneHold(editsOnceLetGo(), 0, 2));
     EXPECT_EQ(plugin.parameter(1), 0.9f);
-    gui.waitForIdles(2);
+    EXPECT_TRUE(gui.waitForIdles(2));
     EXPECT_TRUE(matchesGolden(screen(), "editor-mid-top"));
 }
 
@@ -252,7 +252,7 @@ TEST_F(X11EditorTest, ShiftDragIsFineAndAltClickResets) {
     holdKey(keySymbolAlt, false);
     ASSERT_TRUE(automationEnds(1, 0.9f));
     EXPECT_EQ(editsOnceLetGo(), (std::vector<EditRequest>{{43, 1}, {0, 1}, {44, 1}}));
-    gui.waitForIdles(2);
+    EXPECT_TRUE(gui.waitForIdles(2));
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
 }
 
@@ -261,12 +261,12 @@ TEST_F(X11EditorTest, LogoStripClickShowsTheInformationImage) {
     moveTo(editorlayout::logoPressX, editorlayout::logoPressY);
     client.button(1, true);
     client.button(1, false);
-    gui.waitForIdles(3);
+    EXPECT_TRUE(gui.waitForIdles(3));
     EXPECT_TRUE(matchesGolden(screen(), "editor-information"));
     moveTo(editorlayout::informationPressX, editorlayout::informationPressY);
     client.button(1, true);
     client.button(1, false);
-    gui.waitForIdles(3);
+    EXPECT_TRUE(gui.waitForIdles(3));
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
     EXPECT_TRUE(plugin.automation().empty());
     EXPECT_TRUE(plugin.edits().empty());
@@ -276,7 +276,7 @@ TEST_F(X11EditorTest, HostAutomationFromAnotherThreadShowsAtTheNextIdle) {
     openAndShow();
     std::thread automation([&] { plugin.changeParameter(1, 0.0f); });
     automation.join();
-    gui.waitForIdles(2);
+    EXPECT_TRUE(gui.waitForIdles(2));
     EXPECT_TRUE(matchesGolden(screen(), "editor-side-silent"));
 }
 
@@ -296,7 +296,7 @@ TEST_F(X11EditorTest, IdleNestedInADragIsSafe) {
     client.button(1, false);
     ASSERT_TRUE(automationEnds(0, 1.0f));
     EXPECT_GT(plugin.idleRequests.load(), 0);
-    gui.waitForIdles(2);
+    EXPECT_TRUE(gui.waitForIdles(2));
     EXPECT_TRUE(matchesGolden(screen(), "editor-mid-top"));
 }
 
@@ -305,9 +305,9 @@ TEST_F(X11EditorTest, HostDestroyingItsWindowFirstLeavesNothingBehind) {
     openAndShow();
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1); // our connection
     client.destroyWindow(hostWindow);
-    gui.waitForIdles(3);
+    EXPECT_TRUE(gui.waitForIdles(3));
     plugin.changeParameter(0, 1.0f);
-    gui.waitForIdles(1);
+    EXPECT_TRUE(gui.waitForIdles(1));
     gui.run([&] { plugin.send(opcodes::editorClose); });
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
     plugin.process(64);
@@ -437,7 +437,7 @@ TEST_F(X11EditorTest, ADragEndsWithItsEditWhenTheServerGoesAway) {
         const xcb_window_t editor = otherHost.waitForReparent(window, 2000);
         ASSERT_NE(editor, 0u);
         gui.setIdling(true);
-        gui.waitForIdles(3);
+        EXPECT_TRUE(gui.waitForIdles(3));
         const auto [x, y] = otherHost.screenOrigin(editor);
         otherHost.movePointer(x + editorlayout::midHandleX,
                               y + editorlayout::handleTopAtDefault + 4);
@@ -448,7 +448,7 @@ TEST_F(X11EditorTest, ADragEndsWithItsEditWhenTheServerGoesAway) {
         doomed.stop();
     }
     EXPECT_TRUE(isOneHold(editsOnceLetGo(), 0));
-    gui.waitForIdles(2);
+    EXPECT_TRUE(gui.waitForIdles(2));
     gui.setIdling(false);
     gui.run([&] { plugin.send(opcodes::editorClose); });
     setenv("DISPLAY", display.c_str(), 1);
@@ -472,7 +472,7 @@ TEST_F(X11EditorTest, TwoEditorsAtOnceShareOneConnection) {
     ASSERT_NE(secondEditor, 0u);
     second.changeParameter(1, 0.0f);
     gui.run([&] { second.send(opcodes::editorIdle); });
-    gui.waitForIdles(2);
+    EXPECT_TRUE(gui.waitForIdles(2));
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore + 1);
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
     EXPECT_TRUE(matchesGolden(client.capture(secondEditor, 250, 420), "editor-side-silent"));
@@ -507,7 +507,7 @@ protected:
         editorWindow = client.waitForReparent(hostWindow, 2000);
         ASSERT_NE(editorWindow, 0u);
         gui.setIdling(true);
-        gui.waitForIdles(3);
+        EXPECT_TRUE(gui.waitForIdles(3));
         const auto origin = client.screenOrigin(editorWindow);
         editorX = origin.first;
         editorY = origin.second;
@@ -580,8 +580,13 @@ protected:
             }
             return menu != 0;
         });
-        // A user's next click comes once the menu holds the pointer.
-        eventually([&] { return !client.canGrabPointer(); });
+        // A user's next click comes once the menu holds the pointer; a click sent earlier would
+        // land on the editor before the menu was there, and the menu would wait for another.
+        if (menu != 0 && !eventually([&] { return !client.canGrabPointer(); })) {
+            ADD_FAILURE() << "the menu did not take the pointer";
+            strike(0xFF1B); // Escape closes it, so that the editor can still be closed
+            return 0;
+        }
         return menu;
     }
 
@@ -664,6 +669,22 @@ TEST_F(X11GalleryTest, PopupMenuChoosesWithTheMouseAndLetsThePointerGo) {
     }));
 }
 
+// Another program may hold the keyboard when the menu opens and let it go only later: the menu
+// takes it then, and Escape still closes it.
+TEST_F(X11GalleryTest, PopupMenuTakesTheKeyboardOnceAnotherClientLetsItGo) {
+    ASSERT_TRUE(client.holdKeyboard());
+    const xcb_window_t menu = openMenu();
+    ASSERT_NE(menu, 0u);
+    pause(300ms); // far longer than the menu's first tries
+    client.releaseKeyboard();
+    EXPECT_TRUE(eventually([&] { return !client.canGrabKeyboard(); }))
+        << "the open menu did not take the keyboard";
+    strike(0xFF1B);
+    EXPECT_TRUE(eventually([&] { return client.canGrabPointer(); }));
+    EXPECT_TRUE(gui.waitForIdles(2));
+    EXPECT_TRUE(plugin.reports().empty());
+}
+
 TEST_F(X11GalleryTest, PopupMenuDismissedByAClickOutsideOrEscapeReportsNothing) {
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Escape" : "click outside");
@@ -675,7 +696,7 @@ TEST_F(X11GalleryTest, PopupMenuDismissedByAClickOutsideOrEscapeReportsNothing) 
             clickScreen(editorX + 5, editorY + 270);
         }
         EXPECT_TRUE(eventually([&] { return client.canGrabPointer(); }));
-        gui.waitForIdles(2);
+        EXPECT_TRUE(gui.waitForIdles(2));
     }
     EXPECT_TRUE(plugin.reports().empty());
     EXPECT_EQ(plugin.edits(), (std::vector<EditRequest>{
