@@ -133,7 +133,7 @@ int main() {
     auto* editor = static_cast<MidSideEditor*>(plugin->editor());
     const auto frameWindow = win32layer::handleValue(editor->getFrame()->getWindow());
     auto* display =
-        static_cast<win32layer::X11Display*>(win32layer::Layer::instance().hostDisplay.get());
+        static_cast<win32layer::X11Display*>(win32layer::Layer::instance().serverDisplay.get());
     const xcb_window_t editorWindow = display->serverWindow(frameWindow);
 
     // A host idle with nothing changed and no events.

@@ -14,26 +14,26 @@ constexpr int pointerWaitMs = 1;
 
 // The loops that follow the mouse poll here: what was drawn goes to the server, the server's
 // repaint requests are served, and the pointer, buttons and modifiers are read live.
-void readHostPointer(Layer& layer, std::unique_lock<SpinMutex>& guard) {
-    layer.flushHostWindows();
-    layer.hostDisplay->poll();
+void readServerPointer(Layer& layer, std::unique_lock<SpinMutex>& guard) {
+    layer.flushDrawnWindows();
+    layer.serverDisplay->poll();
     // Other threads may use the layer meanwhile; the display may even be gone afterwards.
-    pollfd server{layer.hostDisplay->eventDescriptor(), POLLIN, 0};
+    pollfd incoming{layer.serverDisplay->eventDescriptor(), POLLIN, 0};
     guard.unlock();
-    if (server.fd >= 0) {
-        poll(&server, 1, pointerWaitMs);
+    if (incoming.fd >= 0) {
+        poll(&incoming, 1, pointerWaitMs);
     }
     guard.lock();
-    if (!layer.hostDisplay) {
+    if (!layer.serverDisplay) {
         return;
     }
-    HostDisplay& host = *layer.hostDisplay;
-    host.poll();
+    Display& server = *layer.serverDisplay;
+    server.poll();
     InputSnapshot state;
-    if (host.queryPointer(state)) {
-        state.escape = host.takeEscape();
+    if (server.queryPointer(state)) {
+        state.escape = server.takeEscape();
         layer.input.set(state);
-    } else if (host.broken()) {
+    } else if (server.broken()) {
         // The server went away with its pointer and keyboard: nothing is held any more, so a
         // loop that follows the mouse ends instead of waiting for a release that cannot come.
         InputSnapshot released;
@@ -62,8 +62,8 @@ BOOL GetCursorPos(LPPOINT point) {
         provider(state);
         guard.lock();
         layer.input.set(state);
-    } else if (!layer.input.driven() && layer.hostDisplay) {
-        readHostPointer(layer, guard);
+    } else if (!layer.input.driven() && layer.serverDisplay) {
+        readServerPointer(layer, guard);
     }
     point->x = layer.input.current().x;
     point->y = layer.input.current().y;

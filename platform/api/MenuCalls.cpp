@@ -108,21 +108,19 @@ bool anyButtonDown() {
 
 bool inputStillDriven() {
     auto [layer, guard] = lockLayer();
-    return layer.input.driven() || layer.hostDisplay != nullptr; // a user works the real pointer
+    return layer.input.driven() || layer.serverDisplay != nullptr; // a user works the real pointer
 }
 
-// A menu of a window on the host's display server shows there too, above everything, and holds
-// the pointer and the keyboard while it is open.
+// A menu of a window on a display server shows there too, above everything, and holds the
+// pointer and the keyboard while it is open.
 void showOnOwnersDisplay(HWND menuWindow, HWND owner) {
     auto [layer, guard] = lockLayer();
     Window* shown = layer.window(menuWindow);
     const Window* ownerWindow = layer.window(owner);
-    if (!shown || !ownerWindow || !ownerWindow->onHostDisplay || !layer.hostDisplay) {
+    if (!shown || !ownerWindow || !ownerWindow->display || ownerWindow->display == shown->display) {
         return;
     }
-    layer.display->windowDestroyed(handleValue(menuWindow));
-    shown->onHostDisplay = true;
-    layer.hostDisplay->popupCreated(handleValue(menuWindow), layer.screenRect(*shown));
+    layer.movePopupTo(handleValue(menuWindow), *shown, *ownerWindow->display);
 }
 
 // Follows the live input as a user works the menu: a release over an item chooses it (also at

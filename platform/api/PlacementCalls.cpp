@@ -17,16 +17,17 @@ void raise(Layer& layer, uintptr_t handle, const Window& window) {
     siblings.push_back(handle);
 }
 
-// A handle that is no window of ours but, while windows of ours are on the host's display
-// server, a host's window there; 0 otherwise.
+// A handle that is no window of ours but, while windows of ours are on a display server, another
+// program's window there; 0 otherwise.
 uint64_t foreignWindow(Layer& layer, HWND handle) {
-    return handle && !layer.window(handle) && layer.hostDisplay ? uint64_t(handleValue(handle)) : 0;
+    return handle && !layer.window(handle) && layer.serverDisplay ? uint64_t(handleValue(handle))
+                                                                  : 0;
 }
 
 bool foreignOrigin(Layer& layer, HWND handle, POINT& origin) {
     const uint64_t foreign = foreignWindow(layer, handle);
     PixelRect screen;
-    if (!foreign || !layer.hostDisplay->foreignRect(foreign, screen)) {
+    if (!foreign || !layer.serverDisplay->foreignRect(foreign, screen)) {
         return false;
     }
     origin = {LONG(screen.left), LONG(screen.top)};
@@ -39,7 +40,7 @@ HWND GetParent(HWND handle) {
     auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         const uint64_t foreign = foreignWindow(layer, handle);
-        return foreign ? asHandle<HWND>(uintptr_t(layer.hostDisplay->foreignParent(foreign)))
+        return foreign ? asHandle<HWND>(uintptr_t(layer.serverDisplay->foreignParent(foreign)))
                        : nullptr;
     }
     if (window->foreignParent) {
@@ -52,7 +53,7 @@ BOOL GetWindowRect(HWND handle, LPRECT rect) {
     auto [layer, guard, window] = lockWindow(handle);
     PixelRect foreign;
     if (!window && rect && foreignWindow(layer, handle) &&
-        layer.hostDisplay->foreignRect(foreignWindow(layer, handle), foreign)) {
+        layer.serverDisplay->foreignRect(foreignWindow(layer, handle), foreign)) {
         *rect = {LONG(foreign.left), LONG(foreign.top), LONG(foreign.right), LONG(foreign.bottom)};
         return TRUE;
     }
@@ -80,7 +81,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         // A host's window holding ours may be resized; where it lies is the host's business.
         const uint64_t foreign = foreignWindow(layer, handle);
         return foreign && !(flags & SWP_NOSIZE) &&
-                       layer.hostDisplay->resizeForeign(foreign, width, height)
+                       layer.serverDisplay->resizeForeign(foreign, width, height)
                    ? TRUE
                    : FALSE;
     }
@@ -199,9 +200,9 @@ int GetSystemMetrics(int index) {
     auto [layer, guard] = lockLayer();
     switch (index) {
     case SM_CXSCREEN:
-        return layer.screenDisplay().screenWidth();
+        return layer.screenWidth();
     case SM_CYSCREEN:
-        return layer.screenDisplay().screenHeight();
+        return layer.screenHeight();
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
         return dialogFrameSize;

@@ -69,7 +69,7 @@ bool findParent(Layer& layer, DWORD style, HWND parent, ParentPlace& place) {
     place.child = (style & WS_CHILD) != 0;
     place.parentWindow = layer.window(parent);
     // A parent that is not ours is a host's window on its display server.
-    place.foreignParent = place.child && parent && !place.parentWindow && layer.openHostDisplay();
+    place.foreignParent = place.child && parent && !place.parentWindow && layer.openServerDisplay();
     const bool parentFound = place.parentWindow || place.foreignParent;
     if ((place.child || parent) && !parentFound) {
         return false;
@@ -89,14 +89,13 @@ void applyDefaultsAndLimits(int& x, int& y, int& width, int& height) {
 }
 
 // The window as the creation messages will describe it, with its class's procedure and background.
-std::unique_ptr<Window> newWindow(const CREATESTRUCTA& create, const WindowClass& windowClass,
-                                  const ParentPlace& place) {
+std::unique_ptr<Window> newWindow(Layer& layer, const CREATESTRUCTA& create,
+                                  const WindowClass& windowClass, const ParentPlace& place) {
     auto window = std::make_unique<Window>();
     const uintptr_t parent = handleValue(create.hwndParent); // zero unless a child
     window->parent = place.foreignParent ? 0 : parent;
     window->foreignParent = place.foreignParent ? uint64_t(parent) : 0;
-    window->onHostDisplay =
-        place.foreignParent || (place.parentWindow && place.parentWindow->onHostDisplay);
+    window->display = layer.displayFor(place.parentWindow, place.foreignParent);
     window->classKey = windowClass.key;
     window->procedure = windowClass.description.lpfnWndProc;
     window->classBrush = windowClass.description.hbrBackground;
@@ -169,7 +168,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                          height,      width,      y,         x,
                          LONG(style), windowName, className, exStyle};
     const uintptr_t handle =
-        insertWindow(layer, newWindow(create, *windowClass, place), *windowClass, place);
+        insertWindow(layer, newWindow(layer, create, *windowClass, place), *windowClass, place);
     if (!handle || !sendCreationMessages(guard, handle, create)) {
         return nullptr;
     }

@@ -1,7 +1,10 @@
 // A display without a display server: windows live only in memory, on a screen of fixed size.
+// Nothing happens on it but what the layer's calls do, and it knows no other program's windows.
 #pragma once
 
 #include "platform/display/Display.h"
+
+#include <set>
 
 namespace win32layer {
 
@@ -11,18 +14,35 @@ public:
 
     int screenWidth() const override { return width; }
     int screenHeight() const override { return height; }
-    void windowCreated(uintptr_t, bool, const PixelRect&) override {}
-    void windowDestroyed(uintptr_t) override {}
+
+    void windowCreated(uintptr_t window, const WindowPlacement&) override {
+        windows.insert(window);
+    }
+    void windowDestroyed(uintptr_t window) override { windows.erase(window); }
     void windowMoved(uintptr_t, const PixelRect&) override {}
     void windowVisibility(uintptr_t, bool) override {}
-    void windowPainted(uintptr_t, const Surface&, const PixelRect&) override { ++paints; }
+    void windowPainted(uintptr_t, const Surface&, const PixelRect&) override {}
+    // Its menus stay where they were made, and no pointer is there to take.
+    bool popupCreated(uintptr_t, const PixelRect&) override { return false; }
+    void focusWindow(uintptr_t) override {}
+    bool hasWindows() const override { return !windows.empty(); }
+    bool broken() const override { return false; }
 
-    long paintCount() const { return paints; }
+    void poll() override {}
+    std::vector<DisplayEvent> takeEvents() override { return {}; }
+    int eventDescriptor() const override { return -1; }
+    bool queryPointer(InputSnapshot&) override { return false; }
+    bool takeEscape() override { return false; }
+
+    bool foreignWindowExists(uint64_t) override { return false; }
+    bool foreignRect(uint64_t, PixelRect&) override { return false; }
+    uint64_t foreignParent(uint64_t) override { return 0; }
+    bool resizeForeign(uint64_t, int, int) override { return false; }
 
 private:
     int width;
     int height;
-    long paints = 0;
+    std::set<uintptr_t> windows;
 };
 
 } // namespace win32layer

@@ -146,9 +146,22 @@ bool X11Display::foreignWindowExists(uint64_t foreign) {
     return geometry != nullptr;
 }
 
-bool X11Display::embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect) {
+void X11Display::windowCreated(uintptr_t window, const WindowPlacement& placement) {
+    switch (placement.kind) {
+    case WindowPlacement::Kind::embedded:
+        embed(window, placement.foreignParent, placement.rect);
+        break;
+    case WindowPlacement::Kind::child:
+        showChild(window, placement.parent, placement.rect);
+        break;
+    case WindowPlacement::Kind::topLevel:
+        break; // only menus go above everything, through popupCreated
+    }
+}
+
+void X11Display::embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect) {
     if (!foreignWindowExists(foreignParent)) {
-        return false;
+        return;
     }
     // Made on the root and then reparented: some hosts notice a plug-in's window only through the
     // reparenting notice on their own window.
@@ -160,10 +173,9 @@ bool X11Display::embed(uintptr_t window, uint64_t foreignParent, const PixelRect
     byServerId[entry.id] = window;
     windows[window] = std::move(entry);
     xcb_flush(connection->raw());
-    return true;
 }
 
-void X11Display::childCreated(uintptr_t window, uintptr_t parent, const PixelRect& rect) {
+void X11Display::showChild(uintptr_t window, uintptr_t parent, const PixelRect& rect) {
     Shown* parentShown = shown(parent);
     if (!parentShown || !parentShown->alive) {
         return;
@@ -267,7 +279,7 @@ void X11Display::windowVisibility(uintptr_t window, bool visible) {
     xcb_flush(connection->raw());
 }
 
-void X11Display::windowPlaced(uintptr_t window, const PixelRect& rect) {
+void X11Display::windowMoved(uintptr_t window, const PixelRect& rect) {
     Shown* entry = shown(window);
     if (!entry || !entry->alive) {
         return;
@@ -326,8 +338,8 @@ int X11Display::eventDescriptor() const {
     return connection->broken() ? -1 : connection->fileDescriptor();
 }
 
-std::vector<HostEvent> X11Display::takeEvents() {
-    std::vector<HostEvent> taken;
+std::vector<DisplayEvent> X11Display::takeEvents() {
+    std::vector<DisplayEvent> taken;
     taken.swap(events);
     return taken;
 }
@@ -339,8 +351,8 @@ void X11Display::reportAllDestroyed() {
     reportedBroken = true;
     for (auto& [handle, window] : windows) {
         window.alive = false;
-        HostEvent event;
-        event.kind = HostEvent::Kind::destroyed;
+        DisplayEvent event;
+        event.kind = DisplayEvent::Kind::destroyed;
         event.window = handle;
         events.push_back(event);
     }
@@ -366,88 +378,96 @@ void X11Display::repaintExposed() {
 
 void X11Display::handle(xcb_generic_event_t* event) {
     // Events sent by other clients (the high bit) count as well: some hosts pass keys that way.
-    switch (event->response_type & 0x7F) {
-    case XCB_EXPOSE: {
-        const auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
-        if (Shown* window = shown(handleOf(expose->window))) {
-            window->exposed =
-                window->exposed.unite({expose->x, expose->y, int64_t(expose->x) + expose->width,
-                                       int64_t(expose->y) + expose->height});
-        }
+    const uint8_t kind = event->response_type & 0x7F;
+    switch (kind) {
+    case XCB_EXPOSE:
+        exposed(*reinterpret_cast<xcb_expose_event_t*>(event));
         break;
-    }
     case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE: {
-        const auto* button = reinterpret_cast<xcb_button_press_event_t*>(event);
-        const bool down = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
-        if (!virtualButton(button->detail)) {
-            break;
-        }
-        // The state is the one before the event; the button's own bit changes with it.
-        uint16_t state = button->state;
-        state = down ? uint16_t(state | buttonMask(button->detail))
-                     : uint16_t(state & ~buttonMask(button->detail));
-        if (grabbingPopup) {
-            buttonChanges.push_back(inputOf(button->root_x, button->root_y, state));
-        }
-        pointerEvent(down ? HostEvent::Kind::buttonDown : HostEvent::Kind::buttonUp, button->event,
-                     button->event_x, button->event_y, button->root_x, button->root_y, state,
-                     virtualButton(button->detail));
+    case XCB_BUTTON_RELEASE:
+        buttonEvent(kind == XCB_BUTTON_PRESS, *reinterpret_cast<xcb_button_press_event_t*>(event));
         break;
-    }
-    case XCB_MOTION_NOTIFY: {
-        const auto* motion = reinterpret_cast<xcb_motion_notify_event_t*>(event);
-        pointerEvent(HostEvent::Kind::motion, motion->event, motion->event_x, motion->event_y,
-                     motion->root_x, motion->root_y, motion->state, 0);
+    case XCB_MOTION_NOTIFY:
+        motionEvent(*reinterpret_cast<xcb_motion_notify_event_t*>(event));
         break;
-    }
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
-        keyEvent((event->response_type & 0x7F) == XCB_KEY_PRESS,
-                 *reinterpret_cast<xcb_key_press_event_t*>(event));
+        keyEvent(kind == XCB_KEY_PRESS, *reinterpret_cast<xcb_key_press_event_t*>(event));
         break;
-    case XCB_FOCUS_OUT: {
-        const auto* focus = reinterpret_cast<xcb_focus_out_event_t*>(event);
-        const uintptr_t window = handleOf(focus->event);
-        // Grabs move the focus only for a while; moves to our own subwindows keep it with us, and
-        // so does the notice the window under the pointer gets when we take the focus.
-        if (window && focus->mode == XCB_NOTIFY_MODE_NORMAL &&
-            focus->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
-            focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
-            HostEvent lost;
-            lost.kind = HostEvent::Kind::focusLost;
-            lost.window = window;
-            events.push_back(lost);
-        }
+    case XCB_FOCUS_OUT:
+        focusOut(*reinterpret_cast<xcb_focus_out_event_t*>(event));
         break;
-    }
-    case XCB_DESTROY_NOTIFY: {
-        const auto* destroyed = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-        if (destroyed->event != destroyed->window) {
-            break; // a child's notice, also seen on its parent
-        }
-        const uintptr_t window = handleOf(destroyed->window);
-        if (Shown* entry = shown(window); entry && entry->alive) {
-            entry->alive = false;
-            HostEvent gone;
-            gone.kind = HostEvent::Kind::destroyed;
-            gone.window = window;
-            events.push_back(gone);
-        }
+    case XCB_DESTROY_NOTIFY:
+        destroyNotify(*reinterpret_cast<xcb_destroy_notify_event_t*>(event));
         break;
-    }
     default:
         break; // errors of requests on windows the host destroyed, mapping notices and the like
     }
 }
 
-void X11Display::pointerEvent(HostEvent::Kind kind, xcb_window_t id, int x, int y, int rootX,
+void X11Display::exposed(const xcb_expose_event_t& expose) {
+    if (Shown* window = shown(handleOf(expose.window))) {
+        window->exposed =
+            window->exposed.unite({expose.x, expose.y, int64_t(expose.x) + expose.width,
+                                   int64_t(expose.y) + expose.height});
+    }
+}
+
+void X11Display::buttonEvent(bool down, const xcb_button_press_event_t& button) {
+    if (!virtualButton(button.detail)) {
+        return;
+    }
+    // The state is the one before the event; the button's own bit changes with it.
+    uint16_t state = button.state;
+    state = down ? uint16_t(state | buttonMask(button.detail))
+                 : uint16_t(state & ~buttonMask(button.detail));
+    if (grabbingPopup) {
+        buttonChanges.push_back(inputOf(button.root_x, button.root_y, state));
+    }
+    pointerEvent(down ? DisplayEvent::Kind::buttonDown : DisplayEvent::Kind::buttonUp, button.event,
+                 button.event_x, button.event_y, button.root_x, button.root_y, state,
+                 virtualButton(button.detail));
+}
+
+void X11Display::motionEvent(const xcb_motion_notify_event_t& motion) {
+    pointerEvent(DisplayEvent::Kind::motion, motion.event, motion.event_x, motion.event_y,
+                 motion.root_x, motion.root_y, motion.state, 0);
+}
+
+void X11Display::focusOut(const xcb_focus_out_event_t& focus) {
+    const uintptr_t window = handleOf(focus.event);
+    // Grabs move the focus only for a while; moves to our own subwindows keep it with us, and so
+    // does the notice the window under the pointer gets when we take the focus.
+    if (window && focus.mode == XCB_NOTIFY_MODE_NORMAL &&
+        focus.detail != XCB_NOTIFY_DETAIL_INFERIOR && focus.detail != XCB_NOTIFY_DETAIL_POINTER) {
+        DisplayEvent lost;
+        lost.kind = DisplayEvent::Kind::focusLost;
+        lost.window = window;
+        events.push_back(lost);
+    }
+}
+
+void X11Display::destroyNotify(const xcb_destroy_notify_event_t& destroyed) {
+    if (destroyed.event != destroyed.window) {
+        return; // a child's notice, also seen on its parent
+    }
+    const uintptr_t window = handleOf(destroyed.window);
+    if (Shown* entry = shown(window); entry && entry->alive) {
+        entry->alive = false;
+        DisplayEvent gone;
+        gone.kind = DisplayEvent::Kind::destroyed;
+        gone.window = window;
+        events.push_back(gone);
+    }
+}
+
+void X11Display::pointerEvent(DisplayEvent::Kind kind, xcb_window_t id, int x, int y, int rootX,
                               int rootY, uint16_t state, int button) {
     const uintptr_t window = handleOf(id);
     if (!window) {
         return;
     }
-    HostEvent event;
+    DisplayEvent event;
     event.kind = kind;
     event.window = window;
     event.x = x;
@@ -455,8 +475,8 @@ void X11Display::pointerEvent(HostEvent::Kind kind, xcb_window_t id, int x, int 
     event.button = button;
     event.input = inputOf(rootX, rootY, state);
     // Only the latest position matters: motion in a row replaces the one before.
-    if (kind == HostEvent::Kind::motion && !events.empty() &&
-        events.back().kind == HostEvent::Kind::motion && events.back().window == window) {
+    if (kind == DisplayEvent::Kind::motion && !events.empty() &&
+        events.back().kind == DisplayEvent::Kind::motion && events.back().window == window) {
         events.back() = event;
         return;
     }
@@ -475,8 +495,8 @@ void X11Display::keyEvent(bool down, const xcb_key_press_event_t& key) {
     if (!window || (!translated.virtualKey && !translated.character)) {
         return;
     }
-    HostEvent event;
-    event.kind = down ? HostEvent::Kind::keyDown : HostEvent::Kind::keyUp;
+    DisplayEvent event;
+    event.kind = down ? DisplayEvent::Kind::keyDown : DisplayEvent::Kind::keyUp;
     event.window = window;
     event.virtualKey = translated.virtualKey;
     event.character = down ? translated.character : 0;

@@ -3,7 +3,7 @@
 // ours stays with the server, nor in the host's process once the library is unloaded.
 #pragma once
 
-#include "platform/display/HostDisplay.h"
+#include "platform/display/Display.h"
 #include "platform/display/X11Connection.h"
 #include "platform/display/X11ImageWriter.h"
 
@@ -13,7 +13,9 @@
 
 namespace win32layer {
 
-class X11Display : public HostDisplay {
+// Only windows made inside another program's window are shown on the server, with their children
+// and their menus; a top-level window placed here stays unshown.
+class X11Display : public Display {
 public:
     // Null when no X server can be reached.
     static std::unique_ptr<X11Display> open();
@@ -21,29 +23,26 @@ public:
 
     int screenWidth() const override;
     int screenHeight() const override;
-    void windowCreated(uintptr_t, bool, const PixelRect&) override {}
-    void windowMoved(uintptr_t, const PixelRect&) override {}
+    void windowCreated(uintptr_t window, const WindowPlacement& placement) override;
     void windowDestroyed(uintptr_t window) override;
+    void windowMoved(uintptr_t window, const PixelRect& rect) override;
     void windowVisibility(uintptr_t window, bool visible) override;
     void windowPainted(uintptr_t window, const Surface& client, const PixelRect& area) override;
-
-    bool embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect) override;
-    bool foreignWindowExists(uint64_t foreign) override;
-    void childCreated(uintptr_t window, uintptr_t parent, const PixelRect& rect) override;
-    void windowPlaced(uintptr_t window, const PixelRect& rect) override;
     bool popupCreated(uintptr_t window, const PixelRect& screenRect) override;
+    void focusWindow(uintptr_t window) override;
     bool hasWindows() const override { return !windows.empty(); }
     bool broken() const override { return connection->broken(); }
 
     void poll() override;
-    std::vector<HostEvent> takeEvents() override;
+    std::vector<DisplayEvent> takeEvents() override;
     int eventDescriptor() const override;
     bool queryPointer(InputSnapshot& state) override;
     bool takeEscape() override;
+
+    bool foreignWindowExists(uint64_t foreign) override;
     bool foreignRect(uint64_t foreign, PixelRect& screenRect) override;
     uint64_t foreignParent(uint64_t foreign) override;
     bool resizeForeign(uint64_t foreign, int width, int height) override;
-    void focusWindow(uintptr_t window) override;
 
     // For tests and benchmarks: the server window that shows a layer window (0 for none); the
     // sequence number of a request that does nothing, so that two of them count the requests
@@ -65,12 +64,23 @@ private:
 
     explicit X11Display(std::unique_ptr<X11Connection> connection);
     xcb_window_t createServerWindow(xcb_window_t parent, const PixelRect& rect, bool popup);
+    // The window lies at rect within the foreign window; nothing is shown when that is gone.
+    void embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect);
+    // A child of one of the display's windows, at rect within it.
+    void showChild(uintptr_t window, uintptr_t parent, const PixelRect& rect);
     Shown* shown(uintptr_t window);
     uintptr_t handleOf(xcb_window_t id) const;
+
+    // What the server sent, one function per kind of event.
     void handle(xcb_generic_event_t* event);
-    void pointerEvent(HostEvent::Kind kind, xcb_window_t window, int x, int y, int rootX, int rootY,
-                      uint16_t state, int button);
+    void exposed(const xcb_expose_event_t& expose);
+    void buttonEvent(bool down, const xcb_button_press_event_t& button);
+    void motionEvent(const xcb_motion_notify_event_t& motion);
     void keyEvent(bool down, const xcb_key_press_event_t& event);
+    void focusOut(const xcb_focus_out_event_t& focus);
+    void destroyNotify(const xcb_destroy_notify_event_t& destroyed);
+    void pointerEvent(DisplayEvent::Kind kind, xcb_window_t window, int x, int y, int rootX,
+                      int rootY, uint16_t state, int button);
     bool takeMenuGrabs();
     void repaintExposed();
     void reportAllDestroyed();
@@ -80,7 +90,7 @@ private:
     X11ImageWriter writer;
     std::map<uintptr_t, Shown> windows;
     std::map<xcb_window_t, uintptr_t> byServerId;
-    std::vector<HostEvent> events;
+    std::vector<DisplayEvent> events;
     uintptr_t grabbingPopup = 0;
     bool menuHoldsPointer = false;
     bool menuHoldsKeyboard = false;

@@ -67,28 +67,29 @@ void sendKey(HWND target, bool down, int virtualKey, int character) {
     }
 }
 
-void deliver(const HostEvent& event) {
+void deliver(const DisplayEvent& event) {
     const auto window = asHandle<HWND>(event.window);
     const LPARAM where = MAKELPARAM(WORD(event.x), WORD(event.y));
     switch (event.kind) {
-    case HostEvent::Kind::buttonDown:
-    case HostEvent::Kind::buttonUp:
+    case DisplayEvent::Kind::buttonDown:
+    case DisplayEvent::Kind::buttonUp:
         takeInput(event.input);
-        SendMessageA(window, buttonMessage(event.button, event.kind == HostEvent::Kind::buttonDown),
+        SendMessageA(window,
+                     buttonMessage(event.button, event.kind == DisplayEvent::Kind::buttonDown),
                      mouseKeys(event.input), where);
         break;
-    case HostEvent::Kind::motion:
+    case DisplayEvent::Kind::motion:
         takeInput(event.input);
         SendMessageA(window, WM_MOUSEMOVE, mouseKeys(event.input), where);
         break;
-    case HostEvent::Kind::keyDown:
-    case HostEvent::Kind::keyUp:
+    case DisplayEvent::Kind::keyDown:
+    case DisplayEvent::Kind::keyUp:
         if (HWND focused = focusedWindow()) {
-            sendKey(focused, event.kind == HostEvent::Kind::keyDown, event.virtualKey,
+            sendKey(focused, event.kind == DisplayEvent::Kind::keyDown, event.virtualKey,
                     event.character);
         }
         break;
-    case HostEvent::Kind::focusLost: {
+    case DisplayEvent::Kind::focusLost: {
         auto [layer, guard] = lockLayer();
         if (layer.focus != event.window) {
             break;
@@ -102,7 +103,7 @@ void deliver(const HostEvent& event) {
         layer.focusMovedByServer = false;
         break;
     }
-    case HostEvent::Kind::destroyed:
+    case DisplayEvent::Kind::destroyed:
         // The host destroyed its window and ours with it: the window procedure hears WM_DESTROY as
         // on any destruction; the frame then stops drawing until its owner deletes it.
         DestroyWindow(window);
@@ -110,13 +111,14 @@ void deliver(const HostEvent& event) {
     }
 }
 
-// Windows on the host's display that wait for a paint, in the order they were made.
+// Windows on the display server that wait for a paint, in the order they were made.
 std::vector<HWND> windowsWaitingForPaint() {
     auto [layer, guard] = lockLayer();
     std::vector<HWND> found;
     layer.table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
         auto& w = static_cast<Window&>(object);
-        if (w.onHostDisplay && !w.invalid.empty() && !w.destroying && w.visible()) {
+        if (w.display != layer.screenDisplay.get() && !w.invalid.empty() && !w.destroying &&
+            w.visible()) {
             found.push_back(asHandle<HWND>(handle));
         }
     });
@@ -141,45 +143,45 @@ bool parentUsable(void* parent) {
     if (layer.window(handleValue(parent))) {
         return true;
     }
-    if (!layer.openHostDisplay()) {
+    if (!layer.openServerDisplay()) {
         return false;
     }
-    if (layer.hostDisplay->foreignWindowExists(uint64_t(handleValue(parent)))) {
+    if (layer.serverDisplay->foreignWindowExists(uint64_t(handleValue(parent)))) {
         return true;
     }
-    layer.closeHostDisplayIfUnused();
+    layer.closeServerDisplayIfUnused();
     return false;
 }
 
 void openFinished() {
     auto [layer, guard] = lockLayer();
-    layer.closeHostDisplayIfUnused();
+    layer.closeServerDisplayIfUnused();
 }
 
 void runEvents() {
     auto [layer, guard] = lockLayer();
-    if (!layer.hostDisplay) {
+    if (!layer.serverDisplay) {
         return;
     }
-    layer.flushHostWindows();
-    if (layer.hostPumpRunning) {
-        layer.hostDisplay->poll();
+    layer.flushDrawnWindows();
+    if (layer.serverPumpRunning) {
+        layer.serverDisplay->poll();
         return;
     }
-    layer.hostPumpRunning = true;
-    layer.hostDisplay->poll();
-    const std::vector<HostEvent> events = layer.hostDisplay->takeEvents();
+    layer.serverPumpRunning = true;
+    layer.serverDisplay->poll();
+    const std::vector<DisplayEvent> events = layer.serverDisplay->takeEvents();
     guard.unlock();
     // A window shown for the first time is painted before it hears of a press: controls learn
     // where their parts lie when they first draw.
     paintWaitingWindows();
-    for (const HostEvent& event : events) {
+    for (const DisplayEvent& event : events) {
         deliver(event);
     }
     paintWaitingWindows();
     guard.lock();
-    layer.hostPumpRunning = false;
-    layer.flushHostWindows();
+    layer.serverPumpRunning = false;
+    layer.flushDrawnWindows();
 }
 
 bool deliverKey(bool down, int character, int interfaceKeyCode) {

@@ -2,7 +2,7 @@
 
 #include "platform/objects/LayerMarker.h"
 
-#include "platform/display/MemoryDisplay.h"
+#include "platform/display/DisplayFactory.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -15,7 +15,7 @@
 // The rendezvous of the copies of the layer in one process. Executables export it (see
 // CMakeLists.txt); plug-in modules keep it local and look the executable's up. The number names
 // the layout of the state: copies built with another layout must not share it.
-extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v3() {
+extern "C" __attribute__((visibility("default"))) void* brisolen_layer_state_v4() {
     return &win32layer::Layer::ownInstance();
 }
 
@@ -87,8 +87,7 @@ Layer& Layer::ownInstance() {
     }
     std::lock_guard guard(ownStateMutex);
     if (!ownState.load(std::memory_order_relaxed)) {
-        ownState.store(new Layer(std::make_unique<MemoryDisplay>(1920, 1080)),
-                       std::memory_order_release);
+        ownState.store(new Layer(makeScreenDisplay()), std::memory_order_release);
         // Tied to this module: it runs when the module is unloaded or when the process exits,
         // whichever comes first, and after the module's static objects made from now on are gone.
         __cxa_atexit(&finishOwnState, nullptr, &__dso_handle);
@@ -100,15 +99,14 @@ Layer& Layer::instance() {
     using StateFunction = void* (*)();
     static const StateFunction state = [] {
         auto found =
-            reinterpret_cast<StateFunction>(dlsym(RTLD_DEFAULT, "brisolen_layer_state_v3"));
-        return found ? found : &brisolen_layer_state_v3;
+            reinterpret_cast<StateFunction>(dlsym(RTLD_DEFAULT, "brisolen_layer_state_v4"));
+        return found ? found : &brisolen_layer_state_v4;
     }();
     return *static_cast<Layer*>(state());
 }
 
 Layer::Layer(std::unique_ptr<Display> shownOn)
-    : fonts(), table(tableTag()), display(std::move(shownOn)),
-      hostDisplayFactory(defaultHostDisplayFactory()) {
+    : fonts(), table(tableTag()), screenDisplay(std::move(shownOn)) {
     createStockObjects();
     registerBuiltInClasses(*this);
 }
@@ -322,8 +320,8 @@ POINT Layer::clientOrigin(const Window& w) {
         }
     }
     PixelRect foreign;
-    if (at && at->foreignParent && hostDisplay &&
-        hostDisplay->foreignRect(at->foreignParent, foreign)) {
+    if (at && at->foreignParent && at->display &&
+        at->display->foreignRect(at->foreignParent, foreign)) {
         x += foreign.left;
         y += foreign.top;
     }
@@ -368,18 +366,6 @@ LRESULT Layer::callProcedure(std::unique_lock<SpinMutex>& guard, uintptr_t handl
                                      : DefWindowProcA(hwnd, message, wParam, lParam);
     guard.lock();
     return result;
-}
-
-void Layer::notifyPainted(uintptr_t handle, const PixelRect& area) {
-    Window* w = window(handle);
-    if (!w) {
-        return;
-    }
-    if (!w->onHostDisplay) {
-        display->windowPainted(handle, w->client, area.intersect(w->client.bounds()));
-    } else if (hostDisplay && std::exchange(w->touched, false)) {
-        hostDisplay->windowPainted(handle, w->client, area.intersect(w->client.bounds()));
-    }
 }
 
 } // namespace win32layer

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/display/Display.h"
-#include "platform/display/HostDisplay.h"
 #include "platform/drawing/Rasterizer.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/objects/BitmapResources.h"
@@ -61,11 +60,12 @@ public:
     FontResolver fonts;
     HandleTable table;
     InputState input;
-    std::unique_ptr<Display> display;
-    // The display server of the host's windows, open while a window of ours is on it.
-    std::unique_ptr<HostDisplay> hostDisplay;
-    std::function<std::unique_ptr<HostDisplay>()> hostDisplayFactory;
-    bool hostPumpRunning = false;
+    // The display every window starts on.
+    std::unique_ptr<Display> screenDisplay;
+    // The display server of other programs' windows, open while a window of ours is on it.
+    std::unique_ptr<Display> serverDisplay;
+    // Set while the server's events are being delivered as messages.
+    bool serverPumpRunning = false;
     // Set while the focus moves because the server moved it: it is not to be moved back.
     bool focusMovedByServer = false;
     std::map<std::string, WindowClass> classes; // key: lower-case name + '\n' + instance
@@ -111,30 +111,34 @@ public:
                           WPARAM wParam, LPARAM lParam);
     void notifyPainted(uintptr_t window, const PixelRect& area);
 
-    // --- the displays, told about a window on the one that shows it; the caller holds the lock
-    bool openHostDisplay();
-    void closeHostDisplayIfUnused();
+    // --- the displays, each window told about on the one it lives on; the caller holds the lock
+    bool openServerDisplay();
+    void closeServerDisplayIfUnused();
+    // The display a new window lives on: its parent's, or the server's inside a foreign window.
+    Display* displayFor(const Window* parent, bool foreignParent);
+    // Moves a menu to the display of its owner, above everything there.
+    void movePopupTo(uintptr_t handle, Window& window, Display& display);
     void tellCreated(uintptr_t handle, Window& window);
     void tellDestroyed(uintptr_t handle, Window& window);
     void tellVisibility(uintptr_t handle, Window& window, bool visible);
     void tellMoved(uintptr_t handle, Window& window);
     void focusMoved(uintptr_t previous, uintptr_t next);
-    // Sends what was drawn into windows on the host's display since the last time.
-    void flushHostWindows();
-    // The screen's size as the display of the host's windows or the in-memory one has it.
-    Display& screenDisplay() { return hostDisplay ? *hostDisplay : *display; }
+    // Sends what was drawn into windows since the last time.
+    void flushDrawnWindows();
+    // The screen's size as the display server has it while it is open, else the in-memory one.
+    int screenWidth() const;
+    int screenHeight() const;
 
-    explicit Layer(std::unique_ptr<Display> display);
+    explicit Layer(std::unique_ptr<Display> screenDisplay);
 
 private:
     void createStockObjects();
+    // Closes the server's connection; windows still on it are left without a display.
+    void releaseServerDisplay();
     uintptr_t addStock(std::unique_ptr<LayerObject> object);
 
     SpinMutex mutex;
 };
-
-// Opens the display server of hosts' windows: X11 on this system.
-std::function<std::unique_ptr<HostDisplay>()> defaultHostDisplayFactory();
 
 // Enters the window classes that the layer provides itself ("EDIT", the popup menu's window) into
 // a new layer's class list, for every module. The layer's constructor calls it; it is defined with

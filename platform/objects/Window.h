@@ -11,6 +11,8 @@
 
 namespace win32layer {
 
+class Display;
+
 struct WindowClass {
     std::string name;
     std::string key; // lower-case name: class names compare without case
@@ -70,11 +72,12 @@ public:
     bool eraseNeeded = false;
     bool destroying = false;
     std::unique_ptr<ClassState> classState;
-    // Shown on the host's display server rather than in memory: a window made inside a window of
-    // another program (foreignParent, the server's id of it), its children and its menus.
-    bool onHostDisplay = false;
+    // The display the window lives on, told of its changes: the in-memory screen, or the display
+    // server for a window made inside a window of another program (foreignParent, the server's id
+    // of it), its children and its menus. Null once that server's connection closed under it.
+    Display* display = nullptr;
     uint64_t foreignParent = 0;
-    // Drawn into since its pixels last went to the host's display.
+    // Drawn into since its pixels last went to its display.
     bool touched = false;
 
     bool visible() const { return (style & WS_VISIBLE) != 0; }
