@@ -9,7 +9,7 @@ function(brisolen_golden_image_test target)
     add_executable(${target} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/GoldenImage.cpp)
     brisolen_warnings(${target})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} PNG::PNG GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${arg_LIBRARIES} brisolen_driver GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
         BRISOLEN_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden"
         BRISOLEN_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")

@@ -1,5 +1,6 @@
 // The two ways a command can fail: bad input or a broken plug-in (exit code 1), and a command line
-// the host does not understand (exit code 2, with a hint towards the usage text).
+// the host does not take: unknown words, missing arguments, option values out of range or not
+// numbers (exit code 2, with a hint towards the usage text).
 #pragma once
 
 #include <stdexcept>

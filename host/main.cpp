@@ -1,13 +1,12 @@
 // brisolen-host: loads a plug-in library as an audio host does and runs it on the command line.
-#include "host/CommandLine.h"
-#include "host/Commands.h"
-#include "host/ExitGuard.h"
 #include "host/HostError.h"
-#include "host/RequestHandler.h"
+#include "host/commands/CommandLine.h"
+#include "host/commands/Commands.h"
+#include "host/plugin/RequestHandler.h"
+#include "host/system/ExitGuard.h"
 
 #include <iostream>
 #include <string>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -16,30 +15,47 @@ namespace {
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
+// One handler per alternative of the command: a command added without its handler is a compile
+// error, as no handler accepts it.
+template <typename... Handlers> struct CommandHandlers : Handlers... {
+    using Handlers::operator()...;
+};
+template <typename... Handlers> CommandHandlers(Handlers...) -> CommandHandlers<Handlers...>;
+
 // Returns the exit code of a command that ran to its end.
 int runCommand(const CommandLine& commandLine) {
     RequestHandler::setVerbose(commandLine.verbose);
-    int exitCode = 0;
-    std::visit(
-        [&exitCode](const auto& options) {
-            using Options = std::decay_t<decltype(options)>;
-            if constexpr (std::is_same_v<Options, HelpRequest>) {
-                std::cout << usageText();
-            } else if constexpr (std::is_same_v<Options, VersionRequest>) {
-                std::cout << versionText();
-            } else if constexpr (std::is_same_v<Options, InfoOptions>) {
-                runInfo(options, std::cout);
-            } else if constexpr (std::is_same_v<Options, ProcessOptions>) {
-                runProcess(options, std::cout);
-            } else if constexpr (std::is_same_v<Options, BenchOptions>) {
-                runBench(options, std::cout);
-            } else if constexpr (std::is_same_v<Options, ValidateOptions>) {
-                exitCode = runValidate(options, std::cout) ? 0 : exitFailure;
-            } else {
-                runEditor(options, std::cout);
-            }
-        },
-        commandLine.command);
+    const int exitCode =
+        std::visit(CommandHandlers{
+                       [](const HelpRequest&) {
+                           std::cout << usageText();
+                           return 0;
+                       },
+                       [](const VersionRequest&) {
+                           std::cout << versionText();
+                           return 0;
+                       },
+                       [](const InfoOptions& options) {
+                           runInfo(options, std::cout);
+                           return 0;
+                       },
+                       [](const ProcessOptions& options) {
+                           runProcess(options, std::cout);
+                           return 0;
+                       },
+                       [](const BenchOptions& options) {
+                           runBench(options, std::cout);
+                           return 0;
+                       },
+                       [](const EditorOptions& options) {
+                           runEditor(options, std::cout);
+                           return 0;
+                       },
+                       [](const ValidateOptions& options) {
+                           return runValidate(options, std::cout) ? 0 : exitFailure;
+                       },
+                   },
+                   commandLine.command);
     if (commandLine.verbose) {
         std::cerr << "brisolen-host: " << RequestHandler::automationReports()
                   << " automation report(s) received\n";

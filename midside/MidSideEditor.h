@@ -34,8 +34,6 @@ public:
     void beginControlEdit(ValueControl* control) override;
     void endControlEdit(ValueControl* control) override;
 
-    bool isEditorOpen() const { return isOpen.load(); }
-
 private:
     static constexpr int parameterCount = 2;
 

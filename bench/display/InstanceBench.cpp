@@ -4,13 +4,13 @@
 // open, memory left behind per load/unload cycle, the cost of a host's scan of the library, and
 // the time from opening the editor to its first full picture on the server. Prints the figures
 // beside their targets. An optional argument names another build of the library to measure.
-#include "PngFile.h"
 #include "ProcessFigures.h"
 #include "ServerClient.h"
 #include "XvfbServer.h"
 #include "support/LoadCycle.h"
 
 #include "effect/Opcodes.h"
+#include "platform/driver/PngFile.h"
 
 #ifdef BRISOLEN_LAYER_HOST
 #include "platform/driver/LayerDriver.h"
@@ -133,7 +133,7 @@ CycleCost costPerCycle(const std::string& path, EditorUse editor, void* parent) 
 // From the editor-open opcode until the server shows the whole editor as the golden picture has
 // it, the host idling the editor as fast as it can meanwhile.
 double millisecondsToFirstPicture(const std::string& path, ServerClient& client,
-                                  const RgbImage& expected) {
+                                  const layerdriver::Image& expected) {
     LoadedLibrary library(path);
     HostRecord* effect = library.createEffect();
     const xcb_window_t hostWindow = client.createWindow(20, 20, 300, 460);
@@ -188,8 +188,9 @@ int main(int argc, char** argv) {
     }
     setenv("DISPLAY", server.display().c_str(), 1);
     ServerClient client;
-    RgbImage expected;
-    if (!client.connected() || !readPng(BRISOLEN_GOLDEN_DIR "/editor-default.png", expected)) {
+    layerdriver::Image expected;
+    if (!client.connected() ||
+        !layerdriver::readPng(BRISOLEN_GOLDEN_DIR "/editor-default.png", expected)) {
         std::fprintf(stderr, "instance_bench: no server connection or no golden picture\n");
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "gui/EditorFrame.h"
 #include "midside/MidSideEditor.h"
 #include "midside/MidSidePlugin.h"
+#include "platform/FreeDeleter.h"
 #include "platform/display/X11Display.h"
 #include "platform/entry/ModuleHandle.h"
 #include "platform/objects/Layer.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,10 +35,8 @@ constexpr int handleColumn = 113;
 constexpr int grabOffset = 4; // the press lies this far below the handle's top row
 constexpr int trackLineColor = 0xCCCCCC;
 constexpr int dragMotions = 300;
+constexpr int idles = 20000;
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 HostValue BRISOLEN_CALL hostCallback(HostRecord*, std::int32_t opcode, std::int32_t, HostValue,
@@ -98,56 +98,94 @@ private:
     xcb_window_t editor;
 };
 
-} // namespace
-
-int main() {
-    XvfbServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "x11_bench: Xvfb could not be started\n");
-        return 1;
+// The host's side: its window on the server, with the editor opened in it.
+class HostSession {
+public:
+    HostSession() {
+        connection = xcb_connect(nullptr, nullptr);
+        screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        hostWindow = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, hostWindow, screen->root, 0, 0, 300,
+                          460, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(connection, hostWindow);
+        sync(connection);
+        plugin = new MidSidePlugin(&hostCallback);
+        record = plugin->hostRecord();
     }
-    setenv("DISPLAY", server.display().c_str(), 1);
-    moduleHandle = win32layer::currentModuleHandle();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
 
-    xcb_connection_t* host = xcb_connect(nullptr, nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
-    const xcb_window_t hostWindow = xcb_generate_id(host);
-    xcb_create_window(host, XCB_COPY_FROM_PARENT, hostWindow, screen->root, 0, 0, 300, 460, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-    xcb_map_window(host, hostWindow);
-    sync(host);
-
-    auto* plugin = new MidSidePlugin(&hostCallback);
-    HostRecord* record = plugin->hostRecord();
-    auto send = [&](std::int32_t opcode, void* data = nullptr) {
+    HostValue send(std::int32_t opcode, void* data = nullptr) {
         return record->opcodeEntry(record, opcode, 0, 0, data, 0.0f);
-    };
-    if (send(opcodes::editorOpen, reinterpret_cast<void*>(uintptr_t(hostWindow))) != 1) {
-        std::fprintf(stderr, "x11_bench: the editor did not open\n");
-        return 1;
     }
-    for (int i = 0; i < 5; ++i) {
-        send(opcodes::editorIdle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    auto* editor = static_cast<MidSideEditor*>(plugin->editor());
-    const auto frameWindow = win32layer::handleValue(editor->getFrame()->getWindow());
-    auto* display =
-        static_cast<win32layer::X11Display*>(win32layer::Layer::instance().serverDisplay.get());
-    const xcb_window_t editorWindow = display->serverWindow(frameWindow);
 
-    // A host idle with nothing changed and no events.
-    constexpr int idles = 20000;
-    const uint32_t firstProbe = display->requestProbe();
-    const auto idleStart = Clock::now();
+    // Opens the editor in the host's window, lets it settle and finds its window on the server.
+    bool openEditor() {
+        if (send(opcodes::editorOpen, reinterpret_cast<void*>(uintptr_t(hostWindow))) != 1) {
+            return false;
+        }
+        for (int i = 0; i < 5; ++i) {
+            send(opcodes::editorIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        editor = static_cast<MidSideEditor*>(plugin->editor());
+        frameWindow = win32layer::handleValue(editor->getFrame()->getWindow());
+        display =
+            static_cast<win32layer::X11Display*>(win32layer::Layer::instance().serverDisplay.get());
+        editorWindow = display->serverWindow(frameWindow);
+        return true;
+    }
+
+    // Closes the editor and the effect, and the host's connection.
+    void close() {
+        send(opcodes::editorClose);
+        send(opcodes::close);
+        xcb_disconnect(connection);
+    }
+
+    // Where the editor's window lies on the screen.
+    std::pair<int, int> editorOrigin() const {
+        Owned<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, editorWindow, screen->root, 0, 0),
+            nullptr));
+        return {origin->dst_x, origin->dst_y};
+    }
+
+    xcb_connection_t* connection;
+    const xcb_screen_t* screen;
+    xcb_window_t hostWindow;
+    MidSidePlugin* plugin;
+    HostRecord* record;
+    MidSideEditor* editor = nullptr;
+    uintptr_t frameWindow = 0;
+    win32layer::X11Display* display = nullptr;
+    xcb_window_t editorWindow = 0;
+};
+
+struct IdleCost {
+    double microseconds;
+    uint32_t requests;
+};
+
+// A host idle with nothing changed and no events.
+IdleCost measureIdle(HostSession& session) {
+    const uint32_t firstProbe = session.display->requestProbe();
+    const auto start = Clock::now();
     for (int i = 0; i < idles; ++i) {
-        send(opcodes::editorIdle);
+        session.send(opcodes::editorIdle);
     }
-    const double idleMicroseconds = microseconds(Clock::now() - idleStart) / idles;
-    const uint32_t requestsPerIdles = display->requestProbe() - firstProbe - 1;
+    const double perIdle = microseconds(Clock::now() - start) / idles;
+    return {perIdle, session.display->requestProbe() - firstProbe - 1};
+}
 
-    // The whole editor to the server: two pictures that differ everywhere, in turns, each put
-    // and then a round trip, less the round trip alone.
+struct PutCost {
+    double microseconds;    // the whole put, up to the server having it
+    double ourMicroseconds; // the part before the server reads it
+};
+
+// The whole editor to the server: two pictures that differ everywhere, in turns, each put and
+// then a round trip, less the round trip alone. Afterwards the editor shows itself again.
+PutCost measureFullPut(HostSession& session) {
     win32layer::Surface pictures[2] = {win32layer::Surface(250, 420, false, 0x102030),
                                        win32layer::Surface(250, 420, false, 0x405060)};
     std::vector<double> pushes, ours, roundTrips;
@@ -155,30 +193,30 @@ int main() {
         auto start = Clock::now();
         {
             auto guard = win32layer::Layer::instance().lock();
-            display->windowPainted(frameWindow, pictures[i % 2], pictures[i % 2].bounds());
+            session.display->windowPainted(session.frameWindow, pictures[i % 2],
+                                           pictures[i % 2].bounds());
             ours.push_back(microseconds(Clock::now() - start));
-            display->sync();
+            session.display->sync();
         }
         pushes.push_back(microseconds(Clock::now() - start));
         start = Clock::now();
-        display->sync();
+        session.display->sync();
         roundTrips.push_back(microseconds(Clock::now() - start));
     }
-    const double pushMicroseconds = percentile(pushes, 0.5) - percentile(roundTrips, 0.5);
-    editor->redrawAll(nullptr);
-    send(opcodes::editorIdle);
+    session.editor->redrawAll(nullptr);
+    session.send(opcodes::editorIdle);
+    return {percentile(pushes, 0.5) - percentile(roundTrips, 0.5), percentile(ours, 0.5)};
+}
 
-    // Pointer motion to pixels during a drag: the drag runs inside an idle here, the user moves
-    // the pointer from another thread and reads the screen until the handle shows.
-    const auto [originX, originY] = [&] {
-        Owned<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-            host, xcb_translate_coordinates(host, editorWindow, screen->root, 0, 0), nullptr));
-        return std::pair<int, int>{origin->dst_x, origin->dst_y};
-    }();
+// Pointer motion to pixels during a drag: the drag runs inside an idle here, the user moves the
+// pointer from another thread and reads the screen until the handle shows. One latency in
+// microseconds per motion.
+std::vector<double> measureDragLatencies(HostSession& session) {
+    const auto [originX, originY] = session.editorOrigin();
     std::vector<double> latencies;
     std::atomic<bool> released{false};
     std::thread user([&] {
-        User hand(editorWindow);
+        User hand(session.editorWindow);
         hand.moveTo(originX + handleColumn, originY + 93 + grabOffset);
         hand.button(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -197,16 +235,15 @@ int main() {
         released = true;
     });
     while (!released) {
-        send(opcodes::editorIdle); // delivers the press; the drag then runs inside this call until
-                                   // the release
+        session.send(opcodes::editorIdle); // delivers the press; the drag then runs inside this
+                                           // call until the release
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     user.join();
+    return latencies;
+}
 
-    send(opcodes::editorClose);
-    send(opcodes::close);
-    xcb_disconnect(host);
-
+void printFigures(const std::vector<double>& latencies, const IdleCost& idle, const PutCost& put) {
     const double medianLatency = percentile(latencies, 0.5) / 1000.0;
     const double slowLatency = percentile(latencies, 0.99) / 1000.0;
     std::printf("x11 editor on Xvfb, measured in one run:\n");
@@ -215,10 +252,32 @@ int main() {
                 medianLatency, slowLatency, medianLatency / 2.0);
     std::printf("  idle with nothing to do                %.3f us, %u request(s) in %d idles"
                 "   (goal <= 5 us and none: %.2fx of it)\n",
-                idleMicroseconds, requestsPerIdles, idles, idleMicroseconds / 5.0);
+                idle.microseconds, idle.requests, idles, idle.microseconds / 5.0);
     std::printf("  full 250x420 editor put to the server  %.3f ms, of which %.3f ms before the"
                 " server reads it   (goal <= 0.5 ms: %.2fx of it)\n",
-                pushMicroseconds / 1000.0, percentile(ours, 0.5) / 1000.0,
-                pushMicroseconds / 500.0);
+                put.microseconds / 1000.0, put.ourMicroseconds / 1000.0, put.microseconds / 500.0);
+}
+
+} // namespace
+
+int main() {
+    XvfbServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "x11_bench: Xvfb could not be started\n");
+        return 1;
+    }
+    setenv("DISPLAY", server.display().c_str(), 1);
+    moduleHandle = win32layer::currentModuleHandle();
+
+    HostSession session;
+    if (!session.openEditor()) {
+        std::fprintf(stderr, "x11_bench: the editor did not open\n");
+        return 1;
+    }
+    const IdleCost idle = measureIdle(session);
+    const PutCost put = measureFullPut(session);
+    const std::vector<double> latencies = measureDragLatencies(session);
+    session.close();
+    printFigures(latencies, idle, put);
     return 0;
 }

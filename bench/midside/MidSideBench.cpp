@@ -9,6 +9,7 @@
 #include "effect/Opcodes.h"
 #include "midside/MidSideKernels.h"
 #include "midside/MidSideKernelsDetail.h"
+#include "platform/FreeDeleter.h"
 #include "support/RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -30,9 +31,6 @@ namespace {
 
 constexpr std::int64_t hugeBlock = 4 * 1024 * 1024;
 
-struct FreeDeleter {
-    void operator()(float* samples) const { std::free(samples); }
-};
 using Samples = std::unique_ptr<float[], FreeDeleter>;
 
 Samples allocateSamples(std::int64_t frames) {

@@ -1,6 +1,6 @@
 // Parameter, sample-rate, block-size and program changes while audio runs, from the audio
 // thread between blocks and from other threads during them.
-#include "host/PluginInstance.h"
+#include "host/plugin/PluginInstance.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/BackgroundProcessing.h"
 #include "host/validation/Check.h"

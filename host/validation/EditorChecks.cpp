@@ -5,9 +5,9 @@
 // window of the host's on the X server, as Linux hosts give it, and never sees a window of the
 // layer.
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
-#include "host/X11HostWindow.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/system/X11HostWindow.h"
 #include "host/validation/BackgroundProcessing.h"
 #include "host/validation/Check.h"
 #include "host/validation/EditorSession.h"

@@ -1,9 +1,9 @@
 #include "host/validation/EditorSession.h"
 
 #include "host/HostError.h"
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
-#include "host/X11HostWindow.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/PluginLibrary.h"
+#include "host/system/X11HostWindow.h"
 #include "host/validation/Check.h"
 #include "platform/driver/LayerDriver.h"
 

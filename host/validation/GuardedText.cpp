@@ -1,6 +1,6 @@
 #include "host/validation/GuardedText.h"
 
-#include "host/PluginInstance.h"
+#include "host/plugin/PluginInstance.h"
 #include "host/validation/Check.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Loading the library and creating, opening and closing instances, alone and in numbers.
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/PluginLibrary.h"
 #include "host/validation/Check.h"
 
 #include <algorithm>

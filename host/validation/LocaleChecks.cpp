@@ -3,8 +3,8 @@
 // are asked here with room to spare, and a missing editor only leaves out the editor's calls: a
 // text that is too long or a missing rectangle is other checks' to report, and must not keep these
 // from testing the locale.
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/PluginLibrary.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/Check.h"
 #include "host/validation/EditorSession.h"

@@ -1,8 +1,8 @@
 // The processing entries at every common sample rate and block size, on empty calls, in place
 // and out of place, and the agreement between accumulating and overwriting. Comparisons are made
 // between fresh instances given the same calls, so a plug-in with state compares like with like.
-#include "host/PluginInstance.h"
-#include "host/PluginLibrary.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/PluginLibrary.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/Check.h"
 

@@ -1,8 +1,8 @@
 // The processing entries must not allocate memory, take locks that wait, sleep or work with files:
 // each can block the audio thread for an unbounded time. Nor may they ask the host for window or
 // editor work, which hosts do on their user-interface thread only.
-#include "host/PluginInstance.h"
-#include "host/RequestHandler.h"
+#include "host/plugin/PluginInstance.h"
+#include "host/plugin/RequestHandler.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/Check.h"
 #include "host/validation/RealtimeProbe.h"

@@ -1,6 +1,6 @@
 // The state a host saves with a project and loads again when the project opens: loading it into
 // a fresh instance must bring back every parameter as it was saved.
-#include "host/PluginInstance.h"
+#include "host/plugin/PluginInstance.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/Check.h"
 

@@ -1,6 +1,6 @@
 // Texts the plug-in writes into host buffers: they must fit the buffer with their terminator,
 // for every index a host may send, in range or not.
-#include "host/PluginInstance.h"
+#include "host/plugin/PluginInstance.h"
 #include "host/validation/AudioBuffers.h"
 #include "host/validation/Check.h"
 #include "host/validation/GuardedText.h"

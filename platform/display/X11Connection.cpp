@@ -1,5 +1,7 @@
 #include "platform/display/X11Connection.h"
 
+#include "platform/FreeDeleter.h"
+
 #include <cstdlib>
 
 namespace win32layer {
@@ -7,10 +9,7 @@ namespace {
 
 constexpr uint32_t noSymbol = 0;
 
-template <typename Reply> struct ReplyDeleter {
-    void operator()(Reply* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeDeleter>;
 
 uint32_t lowerCaseOf(uint32_t symbol) {
     if ((symbol >= 'A' && symbol <= 'Z') || (symbol >= 0xC0 && symbol <= 0xDE && symbol != 0xD7)) {

@@ -1,5 +1,6 @@
 #include "platform/display/X11Display.h"
 
+#include "platform/FreeDeleter.h"
 #include "platform/api/Win32Api.h"
 #include "platform/display/X11Keys.h"
 
@@ -21,9 +22,6 @@ constexpr int grabAttempts = 25;
 constexpr uint16_t pointerGrabEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 uint16_t clampedSide(int64_t side) {
@@ -249,6 +247,9 @@ void X11Display::windowDestroyed(uintptr_t window) {
         grabbingPopup = 0;
         buttonChanges.clear();
     }
+    // The host may look into its window as soon as the editor is closed: a window embedded there
+    // is gone from the server by the time this returns, not merely on its way.
+    const bool hostSees = entry->alive && entry->foreign != 0;
     if (entry->alive) {
         xcb_destroy_window(c, entry->id);
     }
@@ -263,7 +264,11 @@ void X11Display::windowDestroyed(uintptr_t window) {
             ++it;
         }
     }
-    xcb_flush(c);
+    if (hostSees) {
+        sync();
+    } else {
+        xcb_flush(c);
+    }
 }
 
 void X11Display::windowVisibility(uintptr_t window, bool visible) {

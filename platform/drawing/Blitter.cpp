@@ -69,6 +69,75 @@ void fillArea(Surface& destination, const PixelRect& area, uint32_t pixel) {
     }
 }
 
+// The source pixels of a transfer: the first row's first pixel and the step from row to row.
+struct SourceRows {
+    const uint32_t* first;
+    size_t stride;
+};
+
+// The source's pixels for the destination area, read from (fromX, fromY) on. A copy within one
+// surface reads from a snapshot, so overlapping blocks come out whole.
+SourceRows sourceRows(const Surface& source, const Surface& destination, const PixelRect& area,
+                      int64_t fromX, int64_t fromY, std::vector<uint32_t>& snapshot) {
+    if (&source != &destination) {
+        return {source.row(fromY) + fromX, static_cast<size_t>(source.width)};
+    }
+    const auto areaWidth = static_cast<size_t>(area.right - area.left);
+    snapshot.resize(areaWidth * static_cast<size_t>(area.bottom - area.top));
+    for (int64_t row = 0; row < area.bottom - area.top; ++row) {
+        std::memcpy(snapshot.data() + static_cast<size_t>(row) * areaWidth,
+                    source.row(fromY + row) + fromX, areaWidth * sizeof(uint32_t));
+    }
+    return {snapshot.data(), areaWidth};
+}
+
+// A plain copy between surfaces of one kind, the most common transfer by far.
+void copyArea(Surface& destination, const PixelRect& area, SourceRows rows) {
+    const auto areaWidth = static_cast<size_t>(area.right - area.left);
+    // Whole rows of equally wide surfaces lie one after the other: one copy moves them.
+    if (areaWidth == size_t(destination.width) && rows.stride == areaWidth) {
+        std::memcpy(destination.row(area.top) + area.left, rows.first,
+                    areaWidth * size_t(area.bottom - area.top) * sizeof(uint32_t));
+        return;
+    }
+    // Narrow blocks (slider strips, small images) copy their short rows in place rather than
+    // through a library call per row.
+    if (areaWidth < 32) {
+        for (int64_t row = area.top; row < area.bottom; ++row) {
+            copyShortRow(destination.row(row) + area.left,
+                         rows.first + static_cast<size_t>(row - area.top) * rows.stride, areaWidth);
+        }
+        return;
+    }
+    for (int64_t row = area.top; row < area.bottom; ++row) {
+        std::memcpy(destination.row(row) + area.left,
+                    rows.first + static_cast<size_t>(row - area.top) * rows.stride,
+                    areaWidth * sizeof(uint32_t));
+    }
+}
+
+// Transfers the source rows with the operation, converting colour and monochrome pixels where
+// the two surfaces differ in kind.
+void transferArea(Surface& destination, const PixelRect& area, SourceRows rows,
+                  bool sourceMonochrome, RasterOp op, const BlitColors& colors) {
+    if (sourceMonochrome == destination.monochrome) {
+        if (op == RasterOp::sourceCopy) {
+            copyArea(destination, area, rows);
+            return;
+        }
+        transferWithOp(destination, area, rows.first, rows.stride, op,
+                       [](uint32_t s) { return s; });
+    } else if (destination.monochrome) {
+        const uint32_t key = colors.sourceBackground;
+        transferWithOp(destination, area, rows.first, rows.stride, op,
+                       [key](uint32_t s) { return s == key ? monoWhite : monoBlack; });
+    } else {
+        const uint32_t zero = colors.destinationText, one = colors.destinationBackground;
+        transferWithOp(destination, area, rows.first, rows.stride, op,
+                       [zero, one](uint32_t s) { return s == monoBlack ? zero : one; });
+    }
+}
+
 } // namespace
 
 RasterOp rasterOpFromCode(uint32_t rop) {
@@ -120,57 +189,10 @@ void blit(Surface& destination, const PixelRect& destinationClip, int64_t x, int
     if (area.empty()) {
         return;
     }
-
-    const int64_t fromX = area.left - x + sourceX, fromY = area.top - y + sourceY;
-    const auto areaWidth = static_cast<size_t>(area.right - area.left);
-    const uint32_t* rows = source->row(fromY) + fromX;
-    size_t stride = static_cast<size_t>(source->width);
-    // A copy within one surface reads from a snapshot, so overlapping blocks come out whole.
     std::vector<uint32_t> snapshot;
-    if (source == &destination) {
-        snapshot.resize(areaWidth * static_cast<size_t>(area.bottom - area.top));
-        for (int64_t row = 0; row < area.bottom - area.top; ++row) {
-            std::memcpy(snapshot.data() + static_cast<size_t>(row) * areaWidth,
-                        source->row(fromY + row) + fromX, areaWidth * sizeof(uint32_t));
-        }
-        rows = snapshot.data();
-        stride = areaWidth;
-    }
-
-    if (source->monochrome == destination.monochrome) {
-        if (op == RasterOp::sourceCopy) {
-            // Whole rows of equally wide surfaces lie one after the other: one copy moves them.
-            if (areaWidth == size_t(destination.width) && stride == areaWidth) {
-                std::memcpy(destination.row(area.top) + area.left, rows,
-                            areaWidth * size_t(area.bottom - area.top) * sizeof(uint32_t));
-                return;
-            }
-            // Narrow blocks (slider strips, small images) copy their short rows in place rather
-            // than through a library call per row.
-            if (areaWidth < 32) {
-                for (int64_t row = area.top; row < area.bottom; ++row) {
-                    copyShortRow(destination.row(row) + area.left,
-                                 rows + static_cast<size_t>(row - area.top) * stride, areaWidth);
-                }
-                return;
-            }
-            for (int64_t row = area.top; row < area.bottom; ++row) {
-                std::memcpy(destination.row(row) + area.left,
-                            rows + static_cast<size_t>(row - area.top) * stride,
-                            areaWidth * sizeof(uint32_t));
-            }
-            return;
-        }
-        transferWithOp(destination, area, rows, stride, op, [](uint32_t s) { return s; });
-    } else if (destination.monochrome) {
-        const uint32_t key = colors.sourceBackground;
-        transferWithOp(destination, area, rows, stride, op,
-                       [key](uint32_t s) { return s == key ? monoWhite : monoBlack; });
-    } else {
-        const uint32_t zero = colors.destinationText, one = colors.destinationBackground;
-        transferWithOp(destination, area, rows, stride, op,
-                       [zero, one](uint32_t s) { return s == monoBlack ? zero : one; });
-    }
+    const SourceRows rows = sourceRows(*source, destination, area, area.left - x + sourceX,
+                                       area.top - y + sourceY, snapshot);
+    transferArea(destination, area, rows, source->monochrome, op, colors);
 }
 
 } // namespace win32layer

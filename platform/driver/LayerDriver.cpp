@@ -3,10 +3,6 @@
 
 #include "platform/objects/Layer.h"
 
-#include <png.h>
-
-#include <cstdio>
-
 using namespace win32layer;
 
 namespace layerdriver {
@@ -113,14 +109,6 @@ void strike(int virtualKey, int character) {
 }
 
 } // namespace
-
-uint32_t Image::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) {
-        return 0xFFFFFFFF;
-    }
-    const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return (uint32_t(rgb[at]) << 16) | (uint32_t(rgb[at + 1]) << 8) | rgb[at + 2];
-}
 
 HWND createStandInWindow(int x, int y, int width, int height) {
     WNDCLASSA description{};
@@ -262,25 +250,6 @@ bool sharesResourcePixels(HBITMAP handle) {
     auto [layer, guard] = lockLayer();
     const auto* bitmap = layer.table.get<Bitmap>(handleValue(handle));
     return bitmap && bitmap->sharesPixels();
-}
-
-bool writePng(const Image& image, const std::string& path) {
-    if (image.width <= 0 || image.height <= 0) {
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    png_image description{};
-    description.version = PNG_IMAGE_VERSION;
-    description.width = png_uint_32(image.width);
-    description.height = png_uint_32(image.height);
-    description.format = PNG_FORMAT_RGB;
-    const int written =
-        png_image_write_to_stdio(&description, file, 0, image.rgb.data(), image.width * 3, nullptr);
-    const bool closed = std::fclose(file) == 0;
-    return written != 0 && closed;
 }
 
 LiveCounts liveCounts() {

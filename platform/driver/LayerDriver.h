@@ -1,10 +1,11 @@
 // Calls of the layer for tests and hosts that have no counterpart in Win32: a stand-in top-level
 // window, message pumping, injected presses, scripted input, the tick clock, window images and
-// leak counts.
-// Portable library code never includes this header.
+// leak counts. They form a library of their own that hosts, tests, benchmarks and fuzzers link;
+// the plug-in libraries never contain it, and portable library code never includes this header.
 #pragma once
 
 #include "platform/api/Win32Api.h"
+#include "platform/driver/Image.h"
 #include "platform/objects/InputState.h"
 #include "platform/objects/Menu.h"
 
@@ -65,15 +66,6 @@ void useManualClock(uint32_t start, uint32_t perPoll = 0);
 void advanceClock(uint32_t milliseconds);
 void useSystemClock();
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb; // three bytes a pixel, rows top to bottom
-
-    // 0xRRGGBB, or 0xFFFFFFFF outside the image.
-    uint32_t pixel(int x, int y) const;
-};
-
 // The client area of a window with its visible children drawn over it, clipped to the window.
 Image captureWindow(HWND window);
 // The pixels of a bitmap (white and black for a monochrome one).
@@ -82,7 +74,6 @@ bool isMonochrome(HBITMAP bitmap);
 // Whether a bitmap loaded from a resource still reads the pixels it shares with the other bitmaps
 // of that resource (nothing has drawn into it).
 bool sharesResourcePixels(HBITMAP bitmap);
-bool writePng(const Image& image, const std::string& path);
 
 struct LiveCounts {
     size_t windows = 0;

@@ -1,9 +1,9 @@
 // The command-line host's editor on the X server: --show works the editor in a real window and
 // prints the automation it reports; --x11 saves what the server shows.
-#include "PngFile.h"
 #include "ServerClient.h"
 #include "XvfbServer.h"
 
+#include "platform/driver/PngFile.h"
 #include "support/EditorLayout.h"
 
 #include <gtest/gtest.h>
@@ -186,9 +186,10 @@ TEST_F(HostCommandTest, X11PictureEqualsTheInMemoryRendering) {
     const std::string path = std::string(BRISOLEN_TEST_OUTPUT_DIR) + "/host-x11-mid-top.png";
     HostProcess host({"editor", BRISOLEN_PLUGIN_PATH, path, "--x11", "--param", "0=1.0"});
     ASSERT_EQ(host.waitForExit(), 0) << host.text();
-    RgbImage shown, expected;
-    ASSERT_TRUE(readPng(path, shown));
-    ASSERT_TRUE(readPng(std::string(BRISOLEN_GOLDEN_DIR) + "/editor-mid-top.png", expected));
+    layerdriver::Image shown, expected;
+    ASSERT_TRUE(layerdriver::readPng(path, shown));
+    ASSERT_TRUE(
+        layerdriver::readPng(std::string(BRISOLEN_GOLDEN_DIR) + "/editor-mid-top.png", expected));
     EXPECT_EQ(shown.width, expected.width);
     EXPECT_EQ(shown.height, expected.height);
     EXPECT_TRUE(shown.rgb == expected.rgb);

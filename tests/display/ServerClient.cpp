@@ -1,5 +1,7 @@
 #include "ServerClient.h"
 
+#include "platform/FreeDeleter.h"
+
 #include <xcb/xtest.h>
 
 #include <poll.h>
@@ -11,9 +13,6 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* memory) const { std::free(memory); }
-};
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
@@ -110,8 +109,8 @@ std::pair<int, int> ServerClient::screenOrigin(xcb_window_t window) {
     return origin ? std::pair<int, int>{origin->dst_x, origin->dst_y} : std::pair<int, int>{0, 0};
 }
 
-RgbImage ServerClient::capture(xcb_window_t window, int width, int height) {
-    RgbImage image;
+layerdriver::Image ServerClient::capture(xcb_window_t window, int width, int height) {
+    layerdriver::Image image;
     Owned<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(connection,
                             xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,

@@ -2,7 +2,7 @@
 // synthetic input through XTest.
 #pragma once
 
-#include "PngFile.h"
+#include "platform/driver/Image.h"
 
 #include <xcb/xcb.h>
 
@@ -37,7 +37,7 @@ public:
     std::pair<int, int> size(xcb_window_t window);
     // Where a window's origin lies on the screen.
     std::pair<int, int> screenOrigin(xcb_window_t window);
-    RgbImage capture(xcb_window_t window, int width, int height);
+    layerdriver::Image capture(xcb_window_t window, int width, int height);
 
     // Input through XTest, as a user gives it.
     void movePointer(int screenX, int screenY);

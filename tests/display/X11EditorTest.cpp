@@ -3,13 +3,13 @@
 // that XTest drives, and leaves nothing behind.
 #include "GuiThread.h"
 #include "PluginHost.h"
-#include "PngFile.h"
 #include "ProcessFigures.h"
 #include "ServerClient.h"
 #include "XvfbEnvironment.h"
 
 #include "effect/Opcodes.h"
 #include "support/EditorLayout.h"
+#include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <signal.h>
 #include <thread>
 
 namespace {
@@ -50,36 +51,10 @@ template <typename Condition> bool eventually(Condition condition) {
     return true;
 }
 
-testing::AssertionResult matchesGolden(const RgbImage& actual, const std::string& name) {
-    RgbImage expected;
-    if (!readPng(std::string(BRISOLEN_GOLDEN_DIR) + "/" + name + ".png", expected)) {
-        return testing::AssertionFailure() << "cannot read the golden image " << name;
-    }
-    if (actual.width != expected.width || actual.height != expected.height) {
-        return testing::AssertionFailure()
-               << "screen shows " << actual.width << "x" << actual.height << ", " << name << " is "
-               << expected.width << "x" << expected.height;
-    }
-    RgbImage difference = actual;
-    long differing = 0;
-    for (int y = 0; y < actual.height; ++y) {
-        for (int x = 0; x < actual.width; ++x) {
-            const bool same = actual.pixel(x, y) == expected.pixel(x, y);
-            differing += same ? 0 : 1;
-            const size_t at = (size_t(y) * size_t(actual.width) + size_t(x)) * 3;
-            difference.rgb[at] = same ? 0 : 255;
-            difference.rgb[at + 1] = same ? 0 : 255;
-            difference.rgb[at + 2] = same ? 0 : 255;
-        }
-    }
-    if (differing == 0) {
-        return testing::AssertionSuccess();
-    }
-    const std::string base = std::string(BRISOLEN_TEST_OUTPUT_DIR) + "/x11-" + name;
-    writePng(base + "-actual.png", actual);
-    writePng(base + "-difference.png", difference);
-    return testing::AssertionFailure() << differing << " pixel(s) differ from " << name << "; see "
-                                       << base << "-actual.png and -difference.png";
+// The server must show exactly what the in-memory rendering drew, so its pictures never rewrite
+// the golden images.
+testing::AssertionResult matchesGolden(const layerdriver::Image& shown, const std::string& name) {
+    return golden::matches(shown, name, golden::Update::never);
 }
 
 // One edit as a host records touch automation: the user takes hold of the parameter (43), its
@@ -136,7 +111,7 @@ protected:
         editorX = origin.first;
         editorY = origin.second;
     }
-    RgbImage screen() {
+    layerdriver::Image screen() {
         return client.capture(editorWindow, editorlayout::width, editorlayout::height);
     }
     void moveTo(int x, int y) { client.movePointer(editorX + x, editorY + y); }
@@ -378,10 +353,30 @@ TEST_F(X11EditorTest, NoReachableServerOrNoSuchWindowLeavesTheEditorClosed) {
     EXPECT_TRUE(matchesGolden(screen(), "editor-default"));
 }
 
+// A host that outlives its X server ignores SIGPIPE: its own connection, and the library's in its
+// process, write to a socket whose other end is gone. The library leaves the process's signal
+// dispositions to the host, so these tests take that host's part for as long as they run.
+class IgnoredPipeSignal {
+public:
+    IgnoredPipeSignal() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &previous);
+    }
+    ~IgnoredPipeSignal() { sigaction(SIGPIPE, &previous, nullptr); }
+    IgnoredPipeSignal(const IgnoredPipeSignal&) = delete;
+    IgnoredPipeSignal& operator=(const IgnoredPipeSignal&) = delete;
+
+private:
+    struct sigaction previous {};
+};
+
 // The server goes away while the editor is open (a remote display that drops, a server that
 // ends): the editor's window is gone for the frame as if the host had destroyed it, the
 // connection closes, the effect goes on, and a later open on a working server shows the editor.
 TEST_F(X11EditorTest, AServerThatGoesAwayLeavesTheEditorQuietlyClosed) {
+    const IgnoredPipeSignal hostThatOutlivesItsServer;
     const std::string display = std::getenv("DISPLAY");
     const int descriptorsBefore = openDescriptorCount();
     XvfbServer doomed;
@@ -420,6 +415,7 @@ TEST_F(X11EditorTest, AServerThatGoesAwayLeavesTheEditorQuietlyClosed) {
 // The server goes away while the user drags a slider on it: nothing can be held on a server that
 // is gone, so the drag ends, and the host hears the end of the edit it heard begin.
 TEST_F(X11EditorTest, ADragEndsWithItsEditWhenTheServerGoesAway) {
+    const IgnoredPipeSignal hostThatOutlivesItsServer;
     const std::string display = std::getenv("DISPLAY");
     XvfbServer doomed;
     ASSERT_TRUE(doomed.start(640, 480));

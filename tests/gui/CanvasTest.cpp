@@ -1,6 +1,7 @@
 #include "gui/Canvas.h"
 #include "gui/OffscreenCanvas.h"
 #include "platform/driver/LayerDriver.h"
+#include "support/MemoryCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -10,55 +11,16 @@
 
 namespace {
 
-// A colour bitmap in a memory device context, white to start with.
-class MemorySurface {
-public:
-    MemorySurface(int width, int height) : width(width), height(height) {
-        HDC screen = GetDC(nullptr);
-        context = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(nullptr, screen);
-        displaced = SelectObject(context, bitmap);
-        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-        const RECT all{0, 0, width, height};
-        FillRect(context, &all, white);
-        DeleteObject(white);
-    }
-    ~MemorySurface() {
-        SelectObject(context, displaced);
-        DeleteDC(context);
-        DeleteObject(bitmap);
-    }
-    MemorySurface(const MemorySurface&) = delete;
-    MemorySurface& operator=(const MemorySurface&) = delete;
+using layertest::MemoryCanvas;
 
-    // One character a pixel: '.' white, '#' black, 'r' red, '?' anything else.
-    std::vector<std::string> picture() const {
-        const std::map<COLORREF, char> legend{
-            {RGB(255, 255, 255), '.'}, {RGB(0, 0, 0), '#'}, {RGB(255, 0, 0), 'r'}};
-        std::vector<std::string> rows;
-        for (int y = 0; y < height; ++y) {
-            std::string row;
-            for (int x = 0; x < width; ++x) {
-                const auto found = legend.find(GetPixel(context, x, y));
-                row += found == legend.end() ? '?' : found->second;
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    HDC context;
-    HBITMAP bitmap;
-    HGDIOBJ displaced;
-    int width;
-    int height;
-};
+// One character a pixel: '.' white, '#' black, 'r' red, '?' anything else.
+const std::map<COLORREF, char> legend{
+    {layertest::white, '.'}, {layertest::black, '#'}, {layertest::red, 'r'}};
 
 TEST(Canvas, OutlineSurroundsTheFillExactly) {
-    MemorySurface surface(13, 8);
+    MemoryCanvas surface(13, 8);
     {
-        Canvas canvas(nullptr, surface.context, nullptr);
+        Canvas canvas(nullptr, surface.dc, nullptr);
         canvas.setPenColor(colorRed);
         canvas.outlineRect(Rect(0, 0, 10, 5));
         canvas.setBrushColor(colorBlack);
@@ -74,16 +36,16 @@ TEST(Canvas, OutlineSurroundsTheFillExactly) {
         ".............", //
         ".............",
     };
-    EXPECT_EQ(surface.picture(), expected);
+    EXPECT_EQ(surface.picture(legend), expected);
 }
 
 TEST(Canvas, PaintRectOfOnePixelFillsNothing) {
-    MemorySurface surface(6, 6);
-    Canvas canvas(nullptr, surface.context, nullptr);
+    MemoryCanvas surface(6, 6);
+    Canvas canvas(nullptr, surface.dc, nullptr);
     canvas.paintRect(Rect(1, 1, 2, 5));
     canvas.paintRect(Rect(1, 1, 5, 2));
     canvas.paintRect(Rect(3, 3, 3, 3));
-    EXPECT_EQ(surface.picture(), std::vector<std::string>(6, "......"));
+    EXPECT_EQ(surface.picture(legend), std::vector<std::string>(6, "......"));
 }
 
 TEST(Canvas, OnlyStyleOneDrawsDotted) {
@@ -95,8 +57,8 @@ TEST(Canvas, OnlyStyleOneDrawsDotted) {
                  {2, "############...."},
                  {-1, "############...."}};
     for (const auto& c : cases) {
-        MemorySurface surface(16, 1);
-        Canvas canvas(nullptr, surface.context, nullptr);
+        MemoryCanvas surface(16, 1);
+        Canvas canvas(nullptr, surface.dc, nullptr);
         canvas.setPenColor(colorBlack);
         canvas.setPenStyle(c.style);
         canvas.moveTo(Point(0, 0));
@@ -106,31 +68,31 @@ TEST(Canvas, OnlyStyleOneDrawsDotted) {
             canvas.moveTo(Point(12, 0));
             canvas.lineTo(Point(16, 0));
         }
-        EXPECT_EQ(surface.picture()[0], c.row) << c.style;
+        EXPECT_EQ(surface.picture(legend)[0], c.row) << c.style;
     }
 }
 
 TEST(Canvas, WriteTextLeavesTheBackgroundTransparent) {
-    MemorySurface surface(60, 16);
-    Canvas canvas(nullptr, surface.context, nullptr);
+    MemoryCanvas surface(60, 16);
+    Canvas canvas(nullptr, surface.dc, nullptr);
     canvas.selectFont(fontSmall);
     canvas.setBrushColor(colorRed);
     canvas.setTextColor(colorBlack);
     canvas.writeText("88", Rect(0, 0, 60, 16), 1, alignLeft);
-    EXPECT_EQ(GetBkMode(surface.context), TRANSPARENT);
+    EXPECT_EQ(GetBkMode(surface.dc), TRANSPARENT);
     // The opaque text painted its background red.
-    EXPECT_GT(surface.picture()[8].find('r'), 0u);
+    EXPECT_GT(surface.picture(legend)[8].find('r'), 0u);
 }
 
 TEST(Canvas, UnknownAlignmentIsLeftWithItsOnePixelShift) {
     std::vector<std::string> left, unknown;
     for (int align : {alignLeft, 5}) {
-        MemorySurface surface(40, 14);
-        Canvas canvas(nullptr, surface.context, nullptr);
+        MemoryCanvas surface(40, 14);
+        Canvas canvas(nullptr, surface.dc, nullptr);
         canvas.selectFont(fontSmall);
         canvas.setTextColor(colorBlack);
         canvas.writeText("W", Rect(0, 0, 40, 14), 0, align);
-        (align == alignLeft ? left : unknown) = surface.picture();
+        (align == alignLeft ? left : unknown) = surface.picture(legend);
     }
     EXPECT_EQ(left, unknown);
     // Nothing is drawn in column 0: the text starts one pixel in.
@@ -140,27 +102,27 @@ TEST(Canvas, UnknownAlignmentIsLeftWithItsOnePixelShift) {
 }
 
 TEST(Canvas, RestoresTheObjectsTheDeviceContextHad) {
-    MemorySurface surface(4, 4);
-    HGDIOBJ pen = GetCurrentObject(surface.context, OBJ_PEN);
-    HGDIOBJ brush = GetCurrentObject(surface.context, OBJ_BRUSH);
-    HGDIOBJ font = GetCurrentObject(surface.context, OBJ_FONT);
+    MemoryCanvas surface(4, 4);
+    HGDIOBJ pen = GetCurrentObject(surface.dc, OBJ_PEN);
+    HGDIOBJ brush = GetCurrentObject(surface.dc, OBJ_BRUSH);
+    HGDIOBJ font = GetCurrentObject(surface.dc, OBJ_FONT);
     const auto before = layerdriver::liveCounts();
     {
-        Canvas canvas(nullptr, surface.context, nullptr);
+        Canvas canvas(nullptr, surface.dc, nullptr);
         canvas.selectFont(fontHuge);
         canvas.setPenWidth(3);
         canvas.setBrushColor(colorRed);
-        EXPECT_NE(GetCurrentObject(surface.context, OBJ_PEN), pen);
+        EXPECT_NE(GetCurrentObject(surface.dc, OBJ_PEN), pen);
     }
-    EXPECT_EQ(GetCurrentObject(surface.context, OBJ_PEN), pen);
-    EXPECT_EQ(GetCurrentObject(surface.context, OBJ_BRUSH), brush);
-    EXPECT_EQ(GetCurrentObject(surface.context, OBJ_FONT), font);
+    EXPECT_EQ(GetCurrentObject(surface.dc, OBJ_PEN), pen);
+    EXPECT_EQ(GetCurrentObject(surface.dc, OBJ_BRUSH), brush);
+    EXPECT_EQ(GetCurrentObject(surface.dc, OBJ_FONT), font);
     EXPECT_EQ(layerdriver::liveCounts().gdiObjects, before.gdiObjects);
 }
 
 TEST(Canvas, SelectFontBuildsTheTableRowOrTheGivenSize) {
-    MemorySurface surface(4, 4);
-    Canvas canvas(nullptr, surface.context, nullptr);
+    MemoryCanvas surface(4, 4);
+    Canvas canvas(nullptr, surface.dc, nullptr);
     const struct {
         FontId id;
         int size;
@@ -170,8 +132,8 @@ TEST(Canvas, SelectFontBuildsTheTableRowOrTheGivenSize) {
     for (const auto& c : cases) {
         canvas.selectFont(c.id, c.size);
         LOGFONTA selected{};
-        ASSERT_NE(
-            GetObjectA(GetCurrentObject(surface.context, OBJ_FONT), sizeof selected, &selected), 0);
+        ASSERT_NE(GetObjectA(GetCurrentObject(surface.dc, OBJ_FONT), sizeof selected, &selected),
+                  0);
         EXPECT_EQ(selected.lfHeight, c.height) << c.id;
         EXPECT_EQ(selected.lfWeight, c.weight) << c.id;
         EXPECT_STREQ(selected.lfFaceName, "Arial") << c.id;
@@ -202,8 +164,8 @@ TEST(Canvas, PollsButtonsAndModifiersAsOneSet) {
 }
 
 TEST(OffscreenCanvas, BlitCopiesOnlyTheDestinationsSize) {
-    MemorySurface surface(8, 4);
-    Canvas screen(nullptr, surface.context, nullptr);
+    MemoryCanvas surface(8, 4);
+    Canvas screen(nullptr, surface.dc, nullptr);
     OffscreenCanvas offscreen(&screen, nullptr);
     EXPECT_EQ(offscreen.getWidth(), 20);
     EXPECT_EQ(offscreen.getHeight(), 20);
@@ -217,12 +179,12 @@ TEST(OffscreenCanvas, BlitCopiesOnlyTheDestinationsSize) {
         ".###....",
         "........",
     };
-    EXPECT_EQ(surface.picture(), expected);
+    EXPECT_EQ(surface.picture(legend), expected);
 }
 
 TEST(OffscreenCanvas, FreesItsContextAndBitmap) {
-    MemorySurface surface(4, 4);
-    Canvas screen(nullptr, surface.context, nullptr);
+    MemoryCanvas surface(4, 4);
+    Canvas screen(nullptr, surface.dc, nullptr);
     const auto before = layerdriver::liveCounts();
     {
         OffscreenCanvas offscreen(&screen, nullptr);

@@ -1,7 +1,7 @@
 // The host opening a plug-in's editor in a window of its own: what it saves is what the editor
 // draws in-process.
 #include "HostTestSupport.h"
-#include "platform/driver/LayerDriver.h"
+#include "platform/driver/PngFile.h"
 #include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ TEST(HostEditor, SavesWhatTheEditorShowsAfterAutomation) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("250x420"), std::string::npos) << run.out;
     layerdriver::Image image;
-    ASSERT_TRUE(golden::readPng(picture, image));
+    ASSERT_TRUE(layerdriver::readPng(picture, image));
     EXPECT_TRUE(golden::matches(image, "editor-side-silent"));
     EXPECT_EQ(scratch.entries(), std::vector<std::string>{"editor.png"});
 }
@@ -59,7 +59,7 @@ TEST(HostEditor, AcceptsAnEditorThatTellsItsSizeOnlyWhenOpen) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("editor 120x80 "), std::string::npos) << run.out;
     layerdriver::Image image;
-    ASSERT_TRUE(golden::readPng(picture, image));
+    ASSERT_TRUE(layerdriver::readPng(picture, image));
     EXPECT_EQ(image.width, 120);
     EXPECT_EQ(image.height, 80);
 }
@@ -75,7 +75,7 @@ TEST(HostEditor, ShowsAnyEditorOnTheXServer) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("editor 160x90 on the X server"), std::string::npos) << run.out;
     layerdriver::Image image;
-    ASSERT_TRUE(golden::readPng(picture, image));
+    ASSERT_TRUE(layerdriver::readPng(picture, image));
     ASSERT_EQ(image.width, 160);
     ASSERT_EQ(image.height, 90);
     const auto pixel = [&image](int x, int y) {

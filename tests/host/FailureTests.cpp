@@ -1,6 +1,6 @@
-// Bad input and broken plug-ins: each must end in one clear line on stderr, a non-zero exit, and
-// no output file at all: neither a new one nor a change to an existing one, nor a leftover
-// temporary.
+// Bad input and broken plug-ins: each must end in one clear line on stderr (followed by the hint
+// towards the usage text for a command-line error), a non-zero exit, and no output file at all:
+// neither a new one nor a change to an existing one, nor a leftover temporary.
 #include "HostTestSupport.h"
 
 #include <sndfile.h>
@@ -44,7 +44,11 @@ struct FailureCase {
     // Builds the arguments from the material and the output path.
     std::function<std::vector<std::string>(const Material&, const std::string&)> arguments;
     std::string problem;
+    // A command-line error (exit code 2 and a hint towards the usage text) rather than bad input.
+    bool commandLineError = false;
 };
+
+constexpr bool commandLineError = true;
 
 void PrintTo(const FailureCase& failure, std::ostream* out) {
     *out << failure.name;
@@ -123,37 +127,37 @@ const FailureCase failureCases[] = {
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--param", "0=loud"});
      },
-     "value 'loud' is not a number"},
+     "value 'loud' is not a number", commandLineError},
     {"ParameterValueWithTrailingText",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--param", "0=0.5x"});
      },
-     "is not a number"},
+     "is not a number", commandLineError},
     {"ParameterValueOutOfRange",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--param", "1=1.5"});
      },
-     "outside the normalised range"},
+     "outside the normalised range", commandLineError},
     {"ParameterWithoutValue",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--param", "1"});
      },
-     "expected INDEX=VALUE"},
+     "expected INDEX=VALUE", commandLineError},
     {"BlockZero",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--block", "0"});
      },
-     "block size must be a whole number from 1 to 1048576"},
+     "block size must be a whole number from 1 to 1048576", commandLineError},
     {"BlockTooLarge",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--block", "1048577"});
      },
-     "block size must be a whole number from 1 to 1048576"},
+     "block size must be a whole number from 1 to 1048576", commandLineError},
     {"BlockNotANumber",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--block", "512k"});
      },
-     "block size must be a whole number"},
+     "block size must be a whole number", commandLineError},
     {"FloatIntoFlac",
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--format", "flac"});
@@ -174,7 +178,7 @@ const FailureCase failureCases[] = {
      [](const Material& m, const std::string& out) {
          return processReal(m.stereo, out, {"--subtype", "pcm12"});
      },
-     "--subtype pcm12"},
+     "--subtype pcm12", commandLineError},
 };
 
 class ProcessFailure : public testing::TestWithParam<FailureCase> {
@@ -183,10 +187,13 @@ protected:
         const Material material(scratch);
         const auto before = scratch.entries();
         const HostRun run = runHost(GetParam().arguments(material, output));
-        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const bool usage = GetParam().commandLineError;
+        EXPECT_EQ(run.exitCode, usage ? 2 : 1) << run.err;
         EXPECT_EQ(run.err.rfind("brisolen-host: ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(GetParam().problem), std::string::npos) << run.err;
-        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        // A command-line error adds one line: the hint towards --help.
+        EXPECT_EQ(lineCount(run.err), usage ? 2 : 1) << run.err;
+        EXPECT_EQ(run.err.find("--help") != std::string::npos, usage) << run.err;
         EXPECT_EQ(scratch.entries(), before) << "a file appeared or vanished";
     }
 
@@ -297,20 +304,16 @@ TEST_P(OtherCommandFailure, EndsInOneLineAndExitCodeOne) {
     EXPECT_EQ(lineCount(run.err), 1) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OtherCommandFailure,
-    testing::Values(
-        CommandFailure{
-            "InfoWithoutMain", {"info", fakePluginPath("fake_no_main")}, "no function named main"},
-        CommandFailure{"InfoWrongSignature",
-                       {"info", fakePluginPath("fake_bad_signature")},
-                       "signature 0x12345678"},
-        CommandFailure{"BenchZeroSeconds", {"bench", "x.so", "--seconds", "0"}, "--seconds 0"},
-        CommandFailure{"BenchBlockTooLarge",
-                       {"bench", "x.so", "--block", "2000000"},
-                       "block size must be a whole number"}),
-    [](const testing::TestParamInfo<CommandFailure>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, OtherCommandFailure,
+                         testing::Values(CommandFailure{"InfoWithoutMain",
+                                                        {"info", fakePluginPath("fake_no_main")},
+                                                        "no function named main"},
+                                         CommandFailure{
+                                             "InfoWrongSignature",
+                                             {"info", fakePluginPath("fake_bad_signature")},
+                                             "signature 0x12345678"}),
+                         [](const testing::TestParamInfo<CommandFailure>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -213,14 +213,14 @@ TEST(HostValidate, UsageErrorsExitWithTwo) {
     EXPECT_EQ(runHost({"validate", realPluginPath(), "--fast"}).exitCode, 2);
 }
 
-TEST(HostValidate, BadOptionValuesAndMissingLibrariesExitWithOne) {
+TEST(HostValidate, BadOptionValuesExitWithTwoAndMissingLibrariesWithOne) {
     for (const auto& arguments :
          {std::vector<std::string>{"--repeat", "0"}, std::vector<std::string>{"--repeat", "many"},
           std::vector<std::string>{"--seed", "-3"}}) {
         auto command = std::vector<std::string>{"validate", realPluginPath()};
         command.insert(command.end(), arguments.begin(), arguments.end());
         const HostRun run = runHost(command);
-        EXPECT_EQ(run.exitCode, 1) << arguments[0] << " " << arguments[1];
+        EXPECT_EQ(run.exitCode, 2) << arguments[0] << " " << arguments[1];
         EXPECT_NE(run.err.find(arguments[0] + " " + arguments[1]), std::string::npos) << run.err;
     }
     const HostRun missing = runHost({"validate", "/nonexistent/plugin.so"});
@@ -334,7 +334,7 @@ TEST(HostValidate, JobsRunChecksAtOnceAndKeepTheOrder) {
     for (const auto& line : linesStartingWith(parallel.out, "PASS ")) {
         EXPECT_NE(withoutTime(line), line) << "no time on " << line;
     }
-    EXPECT_EQ(runHost({"validate", realPluginPath(), "--jobs", "0"}).exitCode, 1);
+    EXPECT_EQ(runHost({"validate", realPluginPath(), "--jobs", "0"}).exitCode, 2);
 }
 
 struct FaultCase {

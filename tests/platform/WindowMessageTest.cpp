@@ -1,5 +1,6 @@
 // Window classes, windows, messages, painting, placement, focus and input.
 #include "LayerTestSupport.h"
+#include "platform/driver/PngFile.h"
 
 #include <gtest/gtest.h>
 

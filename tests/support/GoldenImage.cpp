@@ -1,18 +1,12 @@
 #include "support/GoldenImage.h"
 
-#include <png.h>
+#include "platform/driver/PngFile.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 
 namespace golden {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 std::string goldenPath(const std::string& name) {
     return std::string(BRISOLEN_GOLDEN_DIR) + "/" + name + ".png";
@@ -43,39 +37,23 @@ layerdriver::Image differenceImage(const layerdriver::Image& expected,
     return diff;
 }
 
-} // namespace
-
-bool readPng(const std::string& path, layerdriver::Image& image) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return false;
-    }
-    png_image reader{};
-    reader.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_stdio(&reader, file.get())) {
-        return false;
-    }
-    reader.format = PNG_FORMAT_RGB;
-    image.width = static_cast<int>(reader.width);
-    image.height = static_cast<int>(reader.height);
-    image.rgb.assign(PNG_IMAGE_SIZE(reader), 0);
-    if (!png_image_finish_read(&reader, nullptr, image.rgb.data(), 0, nullptr)) {
-        png_image_free(&reader);
-        return false;
-    }
-    return true;
+bool updateRequested() {
+    const char* update = std::getenv("BRISOLEN_UPDATE_GOLDEN");
+    return update != nullptr && std::string(update) == "1";
 }
 
-testing::AssertionResult matches(const layerdriver::Image& image, const std::string& name) {
-    const char* update = std::getenv("BRISOLEN_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
+} // namespace
+
+testing::AssertionResult matches(const layerdriver::Image& image, const std::string& name,
+                                 Update update) {
+    if (update == Update::onRequest && updateRequested()) {
         if (!layerdriver::writePng(image, goldenPath(name))) {
             return testing::AssertionFailure() << "could not write " << goldenPath(name);
         }
         return testing::AssertionSuccess();
     }
     layerdriver::Image expected;
-    if (!readPng(goldenPath(name), expected)) {
+    if (!layerdriver::readPng(goldenPath(name), expected)) {
         return testing::AssertionFailure() << "no golden image " << goldenPath(name);
     }
     int differing = 0;

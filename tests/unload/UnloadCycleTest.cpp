@@ -191,7 +191,8 @@ HostWindows* windowsAtExit = nullptr;
 LoadedLibrary* libraryAtExit = nullptr;
 
 // Ends the process with status 3 when the editor's window was gone before the host closed it (the
-// library's layer, with its connection, was released under the host), or stayed after.
+// library's layer, with its connection, was released under the host), and with 4 when it stayed
+// after.
 void closeTheEffectAtExit() {
     if (windowsAtExit->childCount(parentAtExit) != 1) {
         std::_Exit(3);
@@ -202,7 +203,7 @@ void closeTheEffectAtExit() {
     sendOpcode(effectClosedAtExit, opcodes::editorClose);
     closeEffect(effectClosedAtExit);
     if (windowsAtExit->childCount(parentAtExit) != 0) {
-        std::_Exit(3);
+        std::_Exit(4);
     }
 }
 
