@@ -6,7 +6,7 @@
 #include "effect/Opcodes.h"
 #include "platform/win32.h"
 #ifndef _WIN32
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 #endif
 
 #ifdef _WIN32

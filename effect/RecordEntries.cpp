@@ -2,6 +2,7 @@
 
 #include "effect/EffectBase.h"
 #include "effect/Opcodes.h"
+#include "platform/entry/EditorEmbedding.h"
 #include "platform/win32.h"
 
 namespace entries {
@@ -31,7 +32,8 @@ HostValue BRISOLEN_CALL opcode(HostRecord* record, std::int32_t opcode, std::int
         break;
     case opcodes::editorKeyDown:
     case opcodes::editorKeyUp:
-        if (embedding::hostKey(opcode == opcodes::editorKeyDown, index, static_cast<int>(value))) {
+        if (embedding::deliverKey(opcode == opcodes::editorKeyDown, index,
+                                  static_cast<int>(value))) {
             return 1;
         }
         break;

@@ -1,8 +1,8 @@
 // Decodes the input as a .bmp file, then draws with the decoded bitmap and with random arguments
 // on memory device contexts. The bitmap comes from the front of the input and the drawing calls
 // from its end (FuzzedDataProvider takes integers from the end), so .bmp files are good seeds.
+#include "platform/drawing/BmpDecoder.h"
 #include "platform/driver/LayerDriver.h"
-#include "platform/objects/BitmapResources.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -6,7 +6,7 @@
 #include "effect/Module.h"
 #include "effect/Opcodes.h"
 #include "fuzz/HostSession.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // What the library's load hook does for the plug-in module.

@@ -280,7 +280,7 @@ private:
         hostY = input.ConsumeIntegralInRange(-50, 500);
         editorWidth = width;
         editorHeight = height;
-        hostWindow = layerdriver::createHostWindow(hostX, hostY, width, height);
+        hostWindow = layerdriver::createStandInWindow(hostX, hostY, width, height);
         send(opcodes::editorOpen, 0, 0, hostWindow, 0.0f);
         layerdriver::pumpMessages();
     }

@@ -10,7 +10,7 @@
 #include "effect/Opcodes.h"
 #include "fuzz/HostSession.h"
 #include "midside/MidSideProcessor.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <array>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The frame's life, drawing and update passes. The widget list, the frame window with its class,
-// the host-window variant and placement are in the other EditorFrame*.cpp files.
+// the requested-window variant and placement are in the other EditorFrame*.cpp files.
 #include "gui/EditorFrame.h"
 
 #include "gui/Canvas.h"
@@ -26,10 +26,10 @@ EditorFrame::~EditorFrame() {
         background->release();
     }
     destroyFrameWindow();
-    if (usesHostWindow) {
-        closeHostWindow();
+    if (usesRequestedWindow) {
+        closeRequestedWindow();
     }
-    delete[] hostWindowRequest;
+    delete[] windowRequest;
 }
 
 void EditorFrame::discard(EditorFrame* frame) {
@@ -43,8 +43,8 @@ void EditorFrame::discard(EditorFrame* frame) {
     frame->discarded = true;
     frame->endFocus();
     frame->destroyFrameWindow();
-    if (frame->usesHostWindow) {
-        frame->closeHostWindow();
+    if (frame->usesRequestedWindow) {
+        frame->closeRequestedWindow();
     }
     frame->open = false;
 }

@@ -16,13 +16,14 @@ class EditorFrame : public Widget {
 public:
     // Creates the child window inside systemWindow at once.
     EditorFrame(const Rect& bounds, void* systemWindow, GuiEditor* editor);
-    // Host-window mode: openHostWindow has the host open a window, then creates the child in it.
+    // Requested-window mode: openRequestedWindow asks the host to open a window for the frame,
+    // then creates the child in it.
     EditorFrame(const Rect& bounds, const char* title, GuiEditor* editor, int style);
     ~EditorFrame() override;
 
     // Ends a frame the way editors close theirs. Outside a press it deletes the frame. During a
     // press (a control following the mouse, whose edits reach the host, may have the host close
-    // the editor) it ends the focus, destroys the window and closes the host window at once,
+    // the editor) it ends the focus, destroys the window and closes the requested window at once,
     // and deletes the frame with its widgets when the press is over, so that the control's loop
     // ends and its hold is let go on a live control.
     static void discard(EditorFrame* frame);
@@ -56,18 +57,18 @@ public:
     std::int32_t getWidgetCapacity() const { return widgetCapacity; }
     Widget* getWidget(std::int32_t index) const;
 
-    // Host-window mode: the host opens (or, when already open, raises) its window.
-    bool openHostWindow(const Point* position);
-    bool closeHostWindow();
+    // Requested-window mode: the host opens (or, when already open, raises) the frame's window.
+    bool openRequestedWindow(const Point* position);
+    bool closeRequestedWindow();
     // Placement of the enclosing windows; false when the frame is not open.
     bool getPosition(int& x, int& y);
     bool getSize(Rect& rect);
     // Resizes the frame and its enclosing windows up to the first one that is clearly larger.
     bool setSize(int width, int height);
-    const unsigned char* getHostWindowRequest() const { return hostWindowRequest; }
+    const unsigned char* getWindowRequest() const { return windowRequest; }
 
-    // The size of the window description sent to the host in host-window mode.
-    static constexpr int hostWindowRequestSize = 256;
+    // The size of the window description sent to the host in requested-window mode.
+    static constexpr int windowRequestSize = 256;
 
     // The name of the module's window class, "Plugin" and eight hexadecimal digits.
     static const char* windowClassName();
@@ -84,7 +85,7 @@ private:
     // value. Spares the idle pass its device context and canvas.
     bool updatePassWouldDraw() const;
     bool isListed(const Widget* widget) const;
-    // The effect's requests to the host, for the host-window mode.
+    // The effect's requests to the host, for the requested-window mode.
     ExtendedEffect* hostServices() const;
     void paintMessage();
     void pressMessage(LPARAM lParam);
@@ -109,6 +110,6 @@ private:
     std::int32_t pressesRunning = 0;
     bool discarded = false;
     HWND window = nullptr;
-    bool usesHostWindow = false;
-    unsigned char* hostWindowRequest = nullptr;
+    bool usesRequestedWindow = false;
+    unsigned char* windowRequest = nullptr;
 };

@@ -10,4 +10,3 @@
 #else
 #include "platform/api/Win32Api.h"
 #endif
-#include "platform/EditorEmbedding.h"

@@ -72,7 +72,7 @@ PerInstance costPerExtraInstance(const std::string& path, EditorUse editor, Serv
         }
 #ifdef BRISOLEN_LAYER_HOST
         if (editor == EditorUse::inMemory) {
-            parent = layerdriver::createHostWindow(0, 0, 250, 420);
+            parent = layerdriver::createStandInWindow(0, 0, 250, 420);
         }
 #endif
         sendOpcode(effect, opcodes::editorOpen, 0, parent);
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     // A host linked with the layer, as the command-line host is: the editor in its windows in
     // memory.
     const PerInstance inMemory = costPerExtraInstance(path, EditorUse::inMemory, client);
-    HWND cycleWindow = layerdriver::createHostWindow(0, 0, 250, 420);
+    HWND cycleWindow = layerdriver::createStandInWindow(0, 0, 250, 420);
     const CycleCost withMemoryEditor = costPerCycle(path, EditorUse::inMemory, cycleWindow);
     DestroyWindow(cycleWindow);
     std::printf("%s in a host linked with the layer, measured in one run:\n", path.c_str());

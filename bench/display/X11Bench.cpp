@@ -8,8 +8,8 @@
 #include "midside/MidSideEditor.h"
 #include "midside/MidSidePlugin.h"
 #include "platform/FreeDeleter.h"
-#include "platform/ModuleHandle.h"
 #include "platform/display/X11Display.h"
+#include "platform/entry/ModuleHandle.h"
 #include "platform/objects/Layer.h"
 
 #include "XvfbServer.h"

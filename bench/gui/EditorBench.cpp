@@ -8,8 +8,8 @@
 #include "gui/ValueControl.h"
 #include "midside/MidSideEditor.h"
 #include "midside/MidSidePlugin.h"
-#include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +26,7 @@ class OpenEditor {
 public:
     OpenEditor() {
         moduleHandle = win32layer::currentModuleHandle();
-        hostWindow = layerdriver::createHostWindow(0, 0, 300, 460);
+        hostWindow = layerdriver::createStandInWindow(0, 0, 300, 460);
         plugin = new MidSidePlugin(&hostCallback);
         record = plugin->hostRecord();
         send(opcodes::editorOpen, hostWindow);

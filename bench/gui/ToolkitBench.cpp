@@ -7,8 +7,8 @@
 #include "gui/EditorFrame.h"
 #include "gui/PopupMenuControl.h"
 #include "gui/TextEntry.h"
-#include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +20,7 @@ class OpenGallery {
 public:
     OpenGallery() {
         moduleHandle = win32layer::currentModuleHandle();
-        hostWindow = layerdriver::createHostWindow(0, 0, 400, 400);
+        hostWindow = layerdriver::createStandInWindow(0, 0, 400, 400);
         gallery.open(hostWindow);
         layerdriver::pumpMessages();
         // Menus are dismissed at once: the benchmark measures building, showing and closing.

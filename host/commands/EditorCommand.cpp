@@ -38,7 +38,7 @@ struct EditorSize {
 class OpenEditor {
 public:
     OpenEditor(PluginInstance& plugin, EditorSize size)
-        : plugin(plugin), window(layerdriver::createHostWindow(0, 0, size.width, size.height)) {
+        : plugin(plugin), window(layerdriver::createStandInWindow(0, 0, size.width, size.height)) {
         if (window == nullptr) {
             throw HostError("could not create a " + std::to_string(size.width) + "x" +
                             std::to_string(size.height) + " window for the editor");

@@ -55,7 +55,7 @@ EditorSession::EditorSession(PluginInstance& plugin) : plugin(plugin), window(nu
     const std::optional<EditorRect> before = askEditorRectangle(plugin);
     const int width = before ? before->right - before->left : provisionalWidth;
     const int height = before ? before->bottom - before->top : provisionalHeight;
-    window = layerdriver::createHostWindow(0, 0, width, height);
+    window = layerdriver::createStandInWindow(0, 0, width, height);
     require(window != nullptr, "the host could not create a window for the editor");
     const std::size_t windowsBefore = layerdriver::liveCounts().windows;
     plugin.send(opcodes::editorOpen, 0, 0, window);

@@ -1,6 +1,5 @@
-// USER32 calls for window classes: registering and unregistering them, and the built-in classes.
+// USER32 calls for window classes: registering and unregistering them.
 #include "platform/api/WindowCallSupport.h"
-#include "platform/objects/BuiltInClasses.h"
 #include "platform/objects/Layer.h"
 #include "platform/objects/LockedLayer.h"
 
@@ -11,23 +10,6 @@
 #include <vector>
 
 using namespace win32layer;
-
-void win32layer::registerBuiltInClasses(Layer& layer) {
-    const struct {
-        const char* name;
-        WNDPROC procedure;
-    } builtIns[] = {{editClassName, editWindowProcedure},
-                    {menuWindowClassName, menuWindowProcedure}};
-    for (const auto& builtIn : builtIns) {
-        const std::string key = classKey(lowerCase(builtIn.name), nullptr);
-        WindowClass& windowClass = layer.classes[key];
-        windowClass.name = builtIn.name;
-        windowClass.key = key;
-        windowClass.description.lpfnWndProc = builtIn.procedure;
-        windowClass.atom = layer.nextAtom++;
-        windowClass.builtIn = true;
-    }
-}
 
 ATOM RegisterClassA(const WNDCLASSA* description) {
     if (!description || !validName(description->lpszClassName) || !description->lpfnWndProc) {

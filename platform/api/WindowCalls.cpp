@@ -55,6 +55,100 @@ void removeWindow(Layer& layer, std::uintptr_t handle) {
     layer.table.remove(handle);
 }
 
+// Where a new window goes: into one of our windows, into a host's window on its display server
+// (a foreign parent), or at the top level.
+struct ParentPlace {
+    bool child = false;
+    Window* parentWindow = nullptr;
+    bool foreignParent = false;
+};
+
+// Finds the parent of a new window; false when it cannot take one: a child needs a parent, and a
+// parent must be a live window of ours or a host's window on a display server we reach.
+bool findParent(Layer& layer, DWORD style, HWND parent, ParentPlace& place) {
+    place.child = (style & WS_CHILD) != 0;
+    place.parentWindow = layer.window(parent);
+    // A parent that is not ours is a host's window on its display server.
+    place.foreignParent = place.child && parent && !place.parentWindow && layer.openServerDisplay();
+    const bool parentFound = place.parentWindow || place.foreignParent;
+    if ((place.child || parent) && !parentFound) {
+        return false;
+    }
+    return !(place.parentWindow && place.parentWindow->destroying);
+}
+
+void applyDefaultsAndLimits(int& x, int& y, int& width, int& height) {
+    if (x == CW_USEDEFAULT) {
+        x = y = 0;
+    }
+    if (width == CW_USEDEFAULT) {
+        width = defaultWidth;
+        height = defaultHeight;
+    }
+    limitWindowSize(width, height);
+}
+
+// The window as the creation messages will describe it, with its class's procedure and background.
+std::unique_ptr<Window> newWindow(Layer& layer, const CREATESTRUCTA& create,
+                                  const WindowClass& windowClass, const ParentPlace& place) {
+    auto window = std::make_unique<Window>();
+    const std::uintptr_t parent = handleValue(create.hwndParent); // zero unless a child
+    window->parent = place.foreignParent ? 0 : parent;
+    window->foreignParent = place.foreignParent ? static_cast<std::uint64_t>(parent) : 0;
+    window->display = layer.displayFor(place.parentWindow, place.foreignParent);
+    window->classKey = windowClass.key;
+    window->procedure = windowClass.description.lpfnWndProc;
+    window->classBrush = windowClass.description.hbrBackground;
+    window->instance = create.hInstance;
+    window->id =
+        place.child ? static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(create.hMenu)) : 0;
+    window->style = static_cast<DWORD>(create.style);
+    window->exStyle = create.dwExStyle;
+    window->rect = {create.x, create.y, static_cast<std::int64_t>(create.x) + create.cx,
+                    static_cast<std::int64_t>(create.y) + create.cy};
+    window->client = Surface(create.cx, create.cy, false, monoWhite);
+    return window;
+}
+
+// Enters the window into the handle table, its class's count and its parent's children (or the
+// top-level windows), and tells the display; 0 when the table is full.
+std::uintptr_t insertWindow(Layer& layer, std::unique_ptr<Window> window, WindowClass& windowClass,
+                            const ParentPlace& place) {
+    const std::uintptr_t handle = layer.table.insert(std::move(window));
+    if (!handle) {
+        return 0;
+    }
+    ++windowClass.windowCount;
+    if (place.child && place.parentWindow) {
+        place.parentWindow->children.push_back(handle);
+    } else {
+        layer.topLevelWindows.push_back(handle);
+    }
+    layer.tellCreated(handle, *layer.window(handle));
+    return handle;
+}
+
+// WM_NCCREATE, then WM_CREATE; a window whose procedure refuses either is destroyed again.
+bool sendCreationMessages(std::unique_lock<SpinMutex>& guard, std::uintptr_t handle,
+                          CREATESTRUCTA& create) {
+    const auto lParam = reinterpret_cast<LPARAM>(&create);
+    if (!callProcedure(guard, handle, WM_NCCREATE, 0, lParam) ||
+        callProcedure(guard, handle, WM_CREATE, 0, lParam) == -1) {
+        guard.unlock();
+        DestroyWindow(asHandle<HWND>(handle));
+        return false;
+    }
+    return true;
+}
+
+// A window created visible (or made visible while it was created) waits for its first paint.
+void showIfVisible(Layer& layer, std::uintptr_t handle) {
+    if (Window* window = layer.window(handle); window && window->visible()) {
+        layer.invalidate(*window, nullptr, true);
+        layer.tellVisibility(handle, *window, true);
+    }
+}
+
 } // namespace
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -65,68 +159,22 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     auto [layer, guard] = lockLayer();
     WindowClass* windowClass = findClass(layer, className, instance);
-    const bool child = (style & WS_CHILD) != 0;
-    Window* parentWindow = layer.window(parent);
-    // A parent that is not ours is a host's window on its display server.
-    const bool foreignParent = child && parent && !parentWindow && layer.openServerDisplay();
-    if (!windowClass || (child && !parentWindow && !foreignParent) ||
-        (parent && !parentWindow && !foreignParent)) {
+    ParentPlace place;
+    const bool parentUsable = findParent(layer, style, parent, place);
+    if (!windowClass || !parentUsable) {
         return nullptr;
     }
-    if (parentWindow && parentWindow->destroying) {
-        return nullptr;
-    }
-    if (x == CW_USEDEFAULT) {
-        x = y = 0;
-    }
-    if (width == CW_USEDEFAULT) {
-        width = defaultWidth;
-        height = defaultHeight;
-    }
-    limitWindowSize(width, height);
-
-    auto window = std::make_unique<Window>();
-    window->parent = child && !foreignParent ? handleValue(parent) : 0;
-    window->foreignParent = foreignParent ? static_cast<std::uint64_t>(handleValue(parent)) : 0;
-    window->display = layer.displayFor(parentWindow, foreignParent);
-    window->classKey = windowClass->key;
-    window->procedure = windowClass->description.lpfnWndProc;
-    window->classBrush = windowClass->description.hbrBackground;
-    window->instance = instance;
-    window->id = child ? static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(menu)) : 0;
-    window->style = style;
-    window->exStyle = exStyle;
-    window->rect = {x, y, static_cast<std::int64_t>(x) + width,
-                    static_cast<std::int64_t>(y) + height};
-    window->client = Surface(width, height, false, monoWhite);
-    const std::uintptr_t handle = layer.table.insert(std::move(window));
-    if (!handle) {
-        return nullptr;
-    }
-    ++windowClass->windowCount;
-    if (child && parentWindow) {
-        parentWindow->children.push_back(handle);
-    } else {
-        layer.topLevelWindows.push_back(handle);
-    }
-    layer.tellCreated(handle, *layer.window(handle));
-
-    CREATESTRUCTA create{param,     instance, menu, child ? parent : nullptr, height,
-                         width,     y,        x,    static_cast<LONG>(style), windowName,
+    applyDefaultsAndLimits(x, y, width, height);
+    CREATESTRUCTA create{param,     instance, menu, place.child ? parent : nullptr, height,
+                         width,     y,        x,    static_cast<LONG>(style),       windowName,
                          className, exStyle};
-    const auto lParam = reinterpret_cast<LPARAM>(&create);
-    const HWND result = asHandle<HWND>(handle);
-    if (!callProcedure(guard, handle, WM_NCCREATE, 0, lParam) ||
-        callProcedure(guard, handle, WM_CREATE, 0, lParam) == -1) {
-        guard.unlock();
-        DestroyWindow(result);
+    const std::uintptr_t handle =
+        insertWindow(layer, newWindow(layer, create, *windowClass, place), *windowClass, place);
+    if (!handle || !sendCreationMessages(guard, handle, create)) {
         return nullptr;
     }
-    if (Window* window = layer.window(handle); window && window->visible()) {
-        layer.invalidate(*window, nullptr, true);
-        layer.tellVisibility(handle, *window, true);
-    }
-    return layer.window(handle) ? result : nullptr;
+    showIfVisible(layer, handle);
+    return layer.window(handle) ? asHandle<HWND>(handle) : nullptr;
 }
 
 BOOL DestroyWindow(HWND handle) {

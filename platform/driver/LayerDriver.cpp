@@ -8,9 +8,9 @@ using namespace win32layer;
 namespace layerdriver {
 namespace {
 
-constexpr const char* hostClassName = "BrisolenLayerHostWindow";
+constexpr const char* standInClassName = "BrisolenLayerStandInWindow";
 
-LRESULT hostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT standInWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -112,13 +112,13 @@ void strike(int virtualKey, int character) {
 
 } // namespace
 
-HWND createHostWindow(int x, int y, int width, int height) {
+HWND createStandInWindow(int x, int y, int width, int height) {
     WNDCLASSA description{};
-    description.lpfnWndProc = hostWindowProcedure;
+    description.lpfnWndProc = standInWindowProcedure;
     description.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    description.lpszClassName = hostClassName;
+    description.lpszClassName = standInClassName;
     RegisterClassA(&description); // fails harmlessly once the class exists
-    return CreateWindowExA(0, hostClassName, "Host", WS_OVERLAPPED | WS_VISIBLE, x, y, width,
+    return CreateWindowExA(0, standInClassName, "Host", WS_OVERLAPPED | WS_VISIBLE, x, y, width,
                            height, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -265,7 +265,7 @@ LiveCounts liveCounts() {
         layer.table.liveCount(ObjectKind::brush) + layer.table.liveCount(ObjectKind::font);
     counts.fontFaces = FontFace::liveCount();
     for (const auto& [key, windowClass] : layer.classes) {
-        if (windowClass.name != hostClassName && !windowClass.builtIn) {
+        if (windowClass.name != standInClassName && !windowClass.builtIn) {
             ++counts.windowClasses;
         }
     }

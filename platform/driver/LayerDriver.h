@@ -1,7 +1,7 @@
-// Calls of the layer for tests and hosts that have no counterpart in Win32: a host window, message
-// pumping, injected presses, scripted input, the tick clock, window images and leak counts.
-// They form a library of their own that hosts, tests, benchmarks and fuzzers link; the plug-in
-// libraries never contain it, and portable library code never includes this header.
+// Calls of the layer for tests and hosts that have no counterpart in Win32: a stand-in top-level
+// window, message pumping, injected presses, scripted input, the tick clock, window images and
+// leak counts. They form a library of their own that hosts, tests, benchmarks and fuzzers link;
+// the plug-in libraries never contain it, and portable library code never includes this header.
 #pragma once
 
 #include "platform/api/Win32Api.h"
@@ -19,8 +19,9 @@ namespace layerdriver {
 
 using InputSnapshot = win32layer::InputSnapshot;
 
-// A visible top-level window to serve as the parent of plug-in windows.
-HWND createHostWindow(int x, int y, int width, int height);
+// A visible top-level window that stands in for the window a host gives an editor: the parent of
+// plug-in windows.
+HWND createStandInWindow(int x, int y, int width, int height);
 
 // Dispatches posted messages and paint messages until none is left, at most limit of them.
 // Returns the number dispatched.

@@ -1,4 +1,5 @@
-// Bitmap resources built into a module, and the reading of their .bmp bytes.
+// Bitmap resources built into a module, decoded once and shared (platform/drawing/BmpDecoder.h
+// reads their .bmp bytes).
 #pragma once
 
 #include "platform/api/Win32Api.h"
@@ -34,9 +35,5 @@ void unregisterEmbeddedBitmaps(const EmbeddedBitmap* table);
 // it; null when the module has no such resource or its data is damaged. The caller holds the lock.
 std::shared_ptr<const Surface> decodedResource(std::vector<ModuleBitmaps>& modules,
                                                HINSTANCE module, int id);
-
-// Reads an uncompressed 24-bit, 32-bit or palettized (1, 4, 8-bit) .bmp, bottom-up or top-down,
-// into a colour surface. Returns false for anything else or for truncated data.
-bool decodeBmp(const unsigned char* data, std::size_t size, Surface& out);
 
 } // namespace win32layer

@@ -1,6 +1,5 @@
 #include "platform/objects/Layer.h"
 
-#include "platform/objects/BuiltInClasses.h"
 #include "platform/objects/LayerMarker.h"
 
 #include "platform/display/DisplayFactory.h"

@@ -140,6 +140,12 @@ private:
     SpinMutex mutex;
 };
 
+// Enters the window classes that the layer provides itself ("EDIT", the popup menu's window) into
+// a new layer's class list, for every module. The layer's constructor calls it; it is defined with
+// those classes in platform/classes/, whose procedures work through the Win32 calls as any window
+// procedure does.
+void registerBuiltInClasses(Layer& layer);
+
 COLORREF systemColor(int index);
 const std::vector<int>* dashPattern(UINT penStyle);
 

@@ -3,8 +3,10 @@
 
 #include "platform/api/Win32Api.h"
 #include "platform/objects/HandleTable.h"
+#include "platform/objects/Window.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace win32layer {
@@ -37,6 +39,19 @@ struct TrackedMenu {
 
     // The item whose rectangle holds the client point, -1 for none.
     int itemAt(int x, int y) const;
+};
+
+// The built-in class of the window that shows a tracked menu.
+inline constexpr const char* menuWindowClassName = "#32768";
+// The column at the left of every item that holds its check mark; the item's text follows it.
+constexpr int menuCheckColumnWidth = 22;
+
+// What the menu window keeps: the menu it shows, with the highlighted item.
+class MenuWindowState : public ClassState {
+public:
+    static constexpr Kind stateKind = Kind::menu;
+    explicit MenuWindowState(TrackedMenu shown) : ClassState(stateKind), menu(std::move(shown)) {}
+    TrackedMenu menu;
 };
 
 } // namespace win32layer

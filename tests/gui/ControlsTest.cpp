@@ -11,7 +11,7 @@
 #include "gui/ResourceBitmap.h"
 #include "gui/SplashPanel.h"
 #include "gui/TextReadout.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "GuiTestSupport.h"
 #include "effect/Module.h"
 #include "gui/Canvas.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <gtest/gtest.h>
 

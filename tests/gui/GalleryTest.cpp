@@ -7,7 +7,7 @@
 #include "gui/FilmstripView.h"
 #include "gui/PopupMenuControl.h"
 #include "gui/TextEntry.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>

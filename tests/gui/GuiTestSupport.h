@@ -14,7 +14,7 @@ namespace guitest {
 class HostWindow {
 public:
     HostWindow(int width = 400, int height = 500)
-        : window(layerdriver::createHostWindow(40, 30, width, height)) {}
+        : window(layerdriver::createStandInWindow(40, 30, width, height)) {}
     ~HostWindow() {
         if (window != nullptr && IsWindow(window)) {
             DestroyWindow(window);

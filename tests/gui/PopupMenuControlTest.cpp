@@ -5,7 +5,7 @@
 #include "effect/Module.h"
 #include "gui/Canvas.h"
 #include "gui/ResourceBitmap.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "effect/Module.h"
 #include "gui/Canvas.h"
 #include "gui/OffscreenCanvas.h"
-#include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "gui/RotaryKnob.h"
 #include "gui/StripSwitch.h"
 #include "gui/ToggleButton.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <gtest/gtest.h>
 

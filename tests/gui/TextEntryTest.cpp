@@ -4,7 +4,7 @@
 #include "GuiTestSupport.h"
 #include "effect/Module.h"
 #include "gui/Canvas.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <gtest/gtest.h>
 

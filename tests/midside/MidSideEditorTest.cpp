@@ -4,8 +4,8 @@
 #include "effect/Opcodes.h"
 #include "gui/EditorFrame.h"
 #include "midside/MidSidePlugin.h"
-#include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/EditorLayout.h"
 #include "support/GoldenImage.h"
 #include "support/RecordingHost.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         moduleHandle = win32layer::currentModuleHandle();
         layerdriver::useManualClock(100000, 20);
-        hostWindow = layerdriver::createHostWindow(40, 30, 300, 460);
+        hostWindow = layerdriver::createStandInWindow(40, 30, 300, 460);
         host.answerWith(requests::hostVersion, 2400);
         plugin = new MidSidePlugin(RecordingHost::callback());
         record = plugin->hostRecord();
@@ -396,7 +396,7 @@ TEST_F(EditorTest, ADragEndsWithItsEditWhenTheEditorGoesAway) {
         }
         sendOpcode(record, opcodes::editorClose);
         if (c.ending == Ending::destroyHostWindowOnAutomation) {
-            hostWindow = layerdriver::createHostWindow(40, 30, 300, 460);
+            hostWindow = layerdriver::createStandInWindow(40, 30, 300, 460);
         }
         layerdriver::pumpMessages();
         const auto after = layerdriver::liveCounts();

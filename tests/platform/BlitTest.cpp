@@ -1,7 +1,7 @@
 // Bit-block transfers: raster operations, colour/monochrome conversions, clipping, colour keys.
 #include "LayerTestSupport.h"
 
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@ class EditControl : public ::testing::Test {
 protected:
     void SetUp() override {
         start = layerdriver::liveCounts();
-        host = layerdriver::createHostWindow(100, 100, 300, 200);
+        host = layerdriver::createStandInWindow(100, 100, 300, 200);
         edit = CreateWindowExA(0, "EDIT", "abc", entryStyle, 20, 30, 120, 20, host, nullptr,
                                nullptr, nullptr);
         ASSERT_NE(edit, nullptr);
@@ -223,7 +223,7 @@ TEST_F(EditControl, HearsOfLosingTheFocus) {
 
 TEST(BuiltInClasses, ArePermanentAndAnyModuleFindsThem) {
     EXPECT_FALSE(UnregisterClassA("EDIT", nullptr));
-    HWND host = layerdriver::createHostWindow(0, 0, 100, 100);
+    HWND host = layerdriver::createStandInWindow(0, 0, 100, 100);
     auto anyModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x1000});
     HWND edit =
         CreateWindowExA(0, "Edit", "", entryStyle, 0, 0, 50, 20, host, nullptr, anyModule, nullptr);
@@ -237,7 +237,7 @@ class PopupMenu : public ::testing::Test {
 protected:
     void SetUp() override {
         start = layerdriver::liveCounts();
-        owner = layerdriver::createHostWindow(100, 100, 300, 200);
+        owner = layerdriver::createStandInWindow(100, 100, 300, 200);
         menu = CreatePopupMenu();
         ASSERT_NE(menu, nullptr);
         AppendMenuA(menu, MF_STRING, 10, "Ten");

@@ -1,7 +1,7 @@
 // A loaded module with its own copy of the layer shares the program's windows and objects, and
 // keeps its own bitmap resources.
-#include "platform/ModuleHandle.h"
 #include "platform/driver/LayerDriver.h"
+#include "platform/entry/ModuleHandle.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
 
 TEST_F(LoadedModule, CreatesItsWindowInsideTheProgramsWindow) {
     const layerdriver::LiveCounts start = layerdriver::liveCounts();
-    HWND host = layerdriver::createHostWindow(0, 0, 100, 100);
+    HWND host = layerdriver::createStandInWindow(0, 0, 100, 100);
     auto create = find<HWND (*)(HWND)>("layerTestModuleCreateChild");
     auto destroy = find<BOOL (*)(HWND)>("layerTestModuleDestroyChild");
     ASSERT_NE(create, nullptr);
@@ -70,7 +70,7 @@ TEST_F(LoadedModule, AnUnloadedModulesBitmapsAreGone) {
 // its state belong to the program's copy of the layer.
 TEST_F(LoadedModule, ShowsMenusThatTheProgramCanAnswer) {
     const layerdriver::LiveCounts start = layerdriver::liveCounts();
-    HWND host = layerdriver::createHostWindow(0, 0, 100, 100);
+    HWND host = layerdriver::createStandInWindow(0, 0, 100, 100);
     auto track = find<int (*)(HWND, int, int)>("layerTestModuleTrackMenu");
     ASSERT_NE(track, nullptr);
 

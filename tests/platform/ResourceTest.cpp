@@ -1,7 +1,7 @@
 // Bitmap resources built into the test program, cursors and system colour brushes.
 #include "LayerTestSupport.h"
 
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A plug-in-like module for the module-boundary tests: it carries its own copy of the layer and
 // its own bitmap resources, and exports a few functions.
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 #include "platform/win32.h"
 
 namespace {

@@ -68,7 +68,7 @@ protected:
         description.lpfnWndProc = paintingProcedure;
         description.lpszClassName = paintingClass;
         ASSERT_NE(RegisterClassA(&description), 0);
-        host = layerdriver::createHostWindow(100, 50, 300, 200);
+        host = layerdriver::createStandInWindow(100, 50, 300, 200);
         ASSERT_NE(host, nullptr);
         layerdriver::pumpMessages();
     }

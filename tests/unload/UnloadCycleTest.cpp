@@ -47,7 +47,7 @@ public:
     void* create(EditorUse editor) {
 #ifdef BRISOLEN_LAYER_HOST
         if (editor == EditorUse::inMemory) {
-            return layerdriver::createHostWindow(0, 0, 250, 420);
+            return layerdriver::createStandInWindow(0, 0, 250, 420);
         }
 #endif
         if (editor != EditorUse::onServer) {

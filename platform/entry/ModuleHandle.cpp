@@ -1,4 +1,4 @@
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 
 #include <dlfcn.h>
 

@@ -1,11 +1,11 @@
-// The frame's host-window mode and its placement queries, against a recording host that opens
+// The frame's requested-window mode and its placement queries, against a recording host that opens
 // real windows of our layer.
 #include "GuiTestSupport.h"
 #include "effect/ExtendedEffect.h"
 #include "effect/Module.h"
 #include "effect/Opcodes.h"
 #include "gui/GuiEditor.h"
-#include "platform/ModuleHandle.h"
+#include "platform/entry/ModuleHandle.h"
 #include "support/RecordingHost.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ std::size_t windowSize(HWND window, bool height) {
     return static_cast<std::size_t>(height ? rect.bottom - rect.top : rect.right - rect.left);
 }
 
-class HostWindowTest : public testing::Test {
+class RequestedWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         moduleHandle = win32layer::currentModuleHandle();
@@ -54,10 +54,10 @@ protected:
     std::unique_ptr<guitest::HostWindow> hostWindow;
 };
 
-TEST_F(HostWindowTest, RequestDescribesTheWindow) {
+TEST_F(RequestedWindowTest, RequestDescribesTheWindow) {
     const std::string longTitle(200, 'T');
     EditorFrame frame(Rect(70000, -3, 70250, 417), longTitle.c_str(), editor, 0x1234);
-    const unsigned char* request = frame.getHostWindowRequest();
+    const unsigned char* request = frame.getWindowRequest();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(request)), 127u);
     EXPECT_EQ(shortAt(request, 128), static_cast<std::int16_t>(70000 & 0xFFFF));
@@ -71,24 +71,24 @@ TEST_F(HostWindowTest, RequestDescribesTheWindow) {
         EXPECT_EQ(request[i], 0) << i;
     }
     EXPECT_FALSE(frame.isOpen());
-    EXPECT_TRUE(host.requests().empty()) << "nothing is opened before openHostWindow";
+    EXPECT_TRUE(host.requests().empty()) << "nothing is opened before openRequestedWindow";
 }
 
-TEST_F(HostWindowTest, OpensOnceAndClosesWithTheFrame) {
+TEST_F(RequestedWindowTest, OpensOnceAndClosesWithTheFrame) {
     hostOpens(300, 500);
     {
         EditorFrame frame(Rect(0, 0, 250, 420), "Brisolen", editor, 0);
         const Point where(0x12345, 77);
-        EXPECT_TRUE(frame.openHostWindow(&where));
+        EXPECT_TRUE(frame.openRequestedWindow(&where));
         EXPECT_TRUE(frame.isOpen());
         EXPECT_EQ(GetParent(frame.getWindow()), hostWindow->window);
         const auto opened = host.requestsWithOpcode(requests::openWindow);
         ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0].data, frame.getHostWindowRequest());
-        EXPECT_EQ(shortAt(frame.getHostWindowRequest(), 128), 0x2345);
-        EXPECT_EQ(shortAt(frame.getHostWindowRequest(), 130), 77);
+        EXPECT_EQ(opened[0].data, frame.getWindowRequest());
+        EXPECT_EQ(shortAt(frame.getWindowRequest(), 128), 0x2345);
+        EXPECT_EQ(shortAt(frame.getWindowRequest(), 130), 77);
 
-        EXPECT_FALSE(frame.openHostWindow(nullptr)) << "already open: only raised";
+        EXPECT_FALSE(frame.openRequestedWindow(nullptr)) << "already open: only raised";
         EXPECT_EQ(host.requestsWithOpcode(requests::openWindow).size(), 1u);
         EXPECT_TRUE(host.requestsWithOpcode(requests::closeWindow).empty());
     }
@@ -97,22 +97,22 @@ TEST_F(HostWindowTest, OpensOnceAndClosesWithTheFrame) {
     EXPECT_NE(closed[0].data, nullptr);
 }
 
-TEST_F(HostWindowTest, RefusedWindowLeavesTheFrameClosed) {
+TEST_F(RequestedWindowTest, RefusedWindowLeavesTheFrameClosed) {
     EditorFrame frame(Rect(0, 0, 250, 420), "Brisolen", editor, 0);
-    EXPECT_FALSE(frame.openHostWindow(nullptr));
+    EXPECT_FALSE(frame.openRequestedWindow(nullptr));
     EXPECT_FALSE(frame.isOpen());
-    EXPECT_FALSE(frame.closeHostWindow());
+    EXPECT_FALSE(frame.closeRequestedWindow());
 }
 
-TEST_F(HostWindowTest, ChildWindowModeNeverAsksTheHost) {
+TEST_F(RequestedWindowTest, ChildWindowModeNeverAsksTheHost) {
     guitest::HostWindow parent;
     EditorFrame frame(Rect(0, 0, 250, 420), parent.window, editor);
-    EXPECT_FALSE(frame.openHostWindow(nullptr));
-    EXPECT_FALSE(frame.closeHostWindow());
+    EXPECT_FALSE(frame.openRequestedWindow(nullptr));
+    EXPECT_FALSE(frame.closeRequestedWindow());
     EXPECT_TRUE(host.requests().empty());
 }
 
-TEST_F(HostWindowTest, ResizingStopsAtTheFirstClearlyLargerWindow) {
+TEST_F(RequestedWindowTest, ResizingStopsAtTheFirstClearlyLargerWindow) {
     const int border = 2 * GetSystemMetrics(SM_CYDLGFRAME);
     struct Case {
         const char* name;
@@ -124,7 +124,7 @@ TEST_F(HostWindowTest, ResizingStopsAtTheFirstClearlyLargerWindow) {
     for (const Case& c : cases) {
         hostOpens(c.hostWidth, c.hostHeight);
         EditorFrame frame(Rect(0, 0, 250, 420), "Brisolen", editor, 0);
-        ASSERT_TRUE(frame.openHostWindow(nullptr)) << c.name;
+        ASSERT_TRUE(frame.openRequestedWindow(nullptr)) << c.name;
         EXPECT_FALSE(frame.setSize(250, 420)) << c.name << ": the same size moves nothing";
         EXPECT_TRUE(frame.setSize(300, 450)) << c.name;
         EXPECT_EQ(windowSize(frame.getWindow(), false), 300u) << c.name;
@@ -136,10 +136,10 @@ TEST_F(HostWindowTest, ResizingStopsAtTheFirstClearlyLargerWindow) {
     }
 }
 
-TEST_F(HostWindowTest, PlacementReportsNothingOnceTheWindowIsGone) {
+TEST_F(RequestedWindowTest, PlacementReportsNothingOnceTheWindowIsGone) {
     hostOpens(300, 500);
     EditorFrame frame(Rect(0, 0, 250, 420), "Brisolen", editor, 0);
-    ASSERT_TRUE(frame.openHostWindow(nullptr));
+    ASSERT_TRUE(frame.openRequestedWindow(nullptr));
     Rect size;
     EXPECT_TRUE(frame.getSize(size));
     EXPECT_EQ(size.getWidth(), 300);

@@ -2,7 +2,7 @@
 // character messages, its font and margins, and its painting. As the system's own control does, a
 // new control, and one whose text was just set, has its caret before the text, so that the start
 // of a long text is what shows. It sends no notifications to its parent and keeps no undo.
-#include "platform/objects/BuiltInClasses.h"
+#include "platform/classes/BuiltInClasses.h"
 #include "platform/objects/Layer.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-// Reading .bmp bytes that lie about themselves: sizes, offsets and palettes that point past the
-// data must be refused without reading or addressing beyond it (these headers are what the
-// bitmap fuzzer produces first).
-#include "platform/objects/BitmapResources.h"
+// Reading .bmp bytes: every pixel format in both row orders, and bytes that lie about themselves:
+// sizes, offsets and palettes that point past the data must be refused without reading or
+// addressing beyond it (these headers are what the bitmap fuzzer produces first).
+#include "platform/drawing/BmpDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,67 @@ Bytes makeBmp(std::int32_t width, std::int32_t height, std::uint32_t bitCount,
 Bytes paletted() {
     return makeBmp(1, 1, 8, {0x00FF0000, 0x0000FF00}, {1, 0, 0, 0});
 }
+
+using Rows = std::vector<std::vector<std::uint32_t>>; // top to bottom
+
+Rows rowsOf(const win32layer::Surface& surface) {
+    Rows rows;
+    for (std::int64_t y = 0; y < surface.height; ++y) {
+        rows.emplace_back(surface.row(y), surface.row(y) + surface.width);
+    }
+    return rows;
+}
+
+// Two rows of 24-bit pixels, stored bottom row first, each padded to four bytes.
+const Bytes twoRowsOf24Bits = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+
+struct FormatCase {
+    std::string name;
+    Bytes bytes;
+    Rows expected;
+};
+
+class PixelFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(PixelFormats, DecodeToTheirColours) {
+    win32layer::Surface out;
+    ASSERT_TRUE(win32layer::decodeBmp(GetParam().bytes.data(), GetParam().bytes.size(), out));
+    EXPECT_EQ(rowsOf(out), GetParam().expected);
+}
+
+Bytes withBitFields(Bytes bytes) {
+    put(bytes, 30, 3, 4);
+    return bytes;
+}
+
+Bytes topDown(Bytes bytes) {
+    put(bytes, 22, static_cast<std::uint32_t>(-2), 4);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PixelFormats,
+    testing::Values(
+        // Bits run from the top bit of each byte; rows are stored bottom up.
+        FormatCase{"OneBit",
+                   makeBmp(3, 2, 1, {0x000000, 0xFFFFFF}, {0xA0, 0, 0, 0, 0x60, 0, 0, 0}),
+                   {{0x000000, 0xFFFFFF, 0xFFFFFF}, {0xFFFFFF, 0x000000, 0xFFFFFF}}},
+        FormatCase{"FourBits",
+                   makeBmp(3, 1, 4, {0xFF0000, 0x00FF00, 0x0000FF}, {0x20, 0x10, 0, 0}),
+                   {{0x0000FF, 0xFF0000, 0x00FF00}}},
+        FormatCase{"TwentyFourBitsBottomUp",
+                   makeBmp(2, 2, 24, {}, twoRowsOf24Bits),
+                   {{0x090807, 0x0C0B0A}, {0x030201, 0x060504}}},
+        FormatCase{"TwentyFourBitsTopDown",
+                   topDown(makeBmp(2, 2, 24, {}, twoRowsOf24Bits)),
+                   {{0x030201, 0x060504}, {0x090807, 0x0C0B0A}}},
+        FormatCase{"ThirtyTwoBitsIgnoringTheFourthByte",
+                   makeBmp(1, 1, 32, {}, {1, 2, 3, 0xFF}),
+                   {{0x030201}}},
+        FormatCase{"ThirtyTwoBitsWithBitFields",
+                   withBitFields(makeBmp(1, 1, 32, {}, {1, 2, 3, 0xFF})),
+                   {{0x030201}}}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 struct DamagedCase {
     std::string name;

@@ -1,6 +1,6 @@
 // Hosts run no message loop of ours: the display server's events become the layer's messages
 // here, when the host gives the editor its idle turn, and the host's keys reach an open edit.
-#include "platform/EditorEmbedding.h"
+#include "platform/entry/EditorEmbedding.h"
 
 #include "platform/objects/Layer.h"
 #include "platform/objects/LockedLayer.h"
@@ -11,13 +11,13 @@ using namespace win32layer;
 
 namespace {
 
-// The host interface's key codes of the keys an edit control acts on.
-struct HostKey {
+// The plug-in interface's key codes of the keys an edit control acts on.
+struct InterfaceKey {
     int code;
     int virtualKey;
     int character;
 };
-constexpr HostKey hostKeys[] = {
+constexpr InterfaceKey interfaceKeys[] = {
     {1, VK_BACK, 0x08}, {2, VK_TAB, 0x09}, {4, VK_RETURN, 0x0D},  {6, VK_ESCAPE, 0x1B},
     {9, VK_END, 0},     {10, VK_HOME, 0},  {11, VK_LEFT, 0},      {12, VK_UP, 0},
     {13, VK_RIGHT, 0},  {14, VK_DOWN, 0},  {19, VK_RETURN, 0x0D}, {22, VK_DELETE, 0},
@@ -48,7 +48,7 @@ void takeInput(const InputSnapshot& input) {
     }
 }
 
-HWND focusedHostWindow() {
+HWND focusedWindow() {
     auto [layer, guard] = lockLayer();
     Window* focused = layer.window(layer.focus);
     return focused ? asHandle<HWND>(layer.focus) : nullptr;
@@ -86,7 +86,7 @@ void deliver(const DisplayEvent& event) {
         break;
     case DisplayEvent::Kind::keyDown:
     case DisplayEvent::Kind::keyUp:
-        if (HWND focused = focusedHostWindow()) {
+        if (HWND focused = focusedWindow()) {
             sendKey(focused, event.kind == DisplayEvent::Kind::keyDown, event.virtualKey,
                     event.character);
         }
@@ -114,7 +114,7 @@ void deliver(const DisplayEvent& event) {
 }
 
 // Windows on the display server that wait for a paint, in the order they were made.
-std::vector<HWND> hostWindowsToPaint() {
+std::vector<HWND> windowsWaitingForPaint() {
     auto [layer, guard] = lockLayer();
     std::vector<HWND> found;
     const auto* screen = layer.screenDisplay.get();
@@ -127,8 +127,8 @@ std::vector<HWND> hostWindowsToPaint() {
     return found;
 }
 
-void paintHostWindows() {
-    for (HWND window : hostWindowsToPaint()) {
+void paintWaitingWindows() {
+    for (HWND window : windowsWaitingForPaint()) {
         UpdateWindow(window);
     }
 }
@@ -176,24 +176,24 @@ void runEvents() {
     guard.unlock();
     // A window shown for the first time is painted before it hears of a press: controls learn
     // where their parts lie when they first draw.
-    paintHostWindows();
+    paintWaitingWindows();
     for (const DisplayEvent& event : events) {
         deliver(event);
     }
-    paintHostWindows();
+    paintWaitingWindows();
     guard.lock();
     layer.serverPumpRunning = false;
     layer.flushDrawnWindows();
 }
 
-bool hostKey(bool down, int character, int hostKeyCode) {
-    HWND focused = focusedHostWindow();
+bool deliverKey(bool down, int character, int interfaceKeyCode) {
+    HWND focused = focusedWindow();
     if (!focused) {
         return false;
     }
     int virtualKey = 0;
-    for (const HostKey& key : hostKeys) {
-        if (key.code == hostKeyCode) {
+    for (const InterfaceKey& key : interfaceKeys) {
+        if (key.code == interfaceKeyCode) {
             virtualKey = key.virtualKey;
             character = key.character;
         }

@@ -27,21 +27,21 @@ void writeShort(unsigned char* record, std::size_t offset, std::int32_t value) {
 } // namespace
 
 EditorFrame::EditorFrame(const Rect& bounds, const char* title, GuiEditor* editor, int style)
-    : Widget(bounds), editor(editor), systemWindow(nullptr), open(false), usesHostWindow(true),
-      hostWindowRequest(new(std::nothrow) unsigned char[hostWindowRequestSize]()) {
-    if (hostWindowRequest == nullptr) {
+    : Widget(bounds), editor(editor), systemWindow(nullptr), open(false), usesRequestedWindow(true),
+      windowRequest(new(std::nothrow) unsigned char[windowRequestSize]()) {
+    if (windowRequest == nullptr) {
         return;
     }
     if (title != nullptr) {
         const std::size_t length = strnlen(title, requestTitleCapacity - 1);
-        std::memcpy(hostWindowRequest + requestTitle, title, length);
+        std::memcpy(windowRequest + requestTitle, title, length);
     }
-    writeShort(hostWindowRequest, requestX, bounds.left);
-    writeShort(hostWindowRequest, requestY, bounds.top);
-    writeShort(hostWindowRequest, requestWidth, bounds.getWidth());
-    writeShort(hostWindowRequest, requestHeight, bounds.getHeight());
+    writeShort(windowRequest, requestX, bounds.left);
+    writeShort(windowRequest, requestY, bounds.top);
+    writeShort(windowRequest, requestWidth, bounds.getWidth());
+    writeShort(windowRequest, requestHeight, bounds.getHeight());
     const auto styleBits = static_cast<std::uint32_t>(style);
-    std::memcpy(hostWindowRequest + requestStyle, &styleBits, sizeof styleBits);
+    std::memcpy(windowRequest + requestStyle, &styleBits, sizeof styleBits);
 }
 
 ExtendedEffect* EditorFrame::hostServices() const {
@@ -51,8 +51,8 @@ ExtendedEffect* EditorFrame::hostServices() const {
     return dynamic_cast<ExtendedEffect*>(editor->getEffect());
 }
 
-bool EditorFrame::openHostWindow(const Point* position) {
-    if (!usesHostWindow || hostWindowRequest == nullptr) {
+bool EditorFrame::openRequestedWindow(const Point* position) {
+    if (!usesRequestedWindow || windowRequest == nullptr) {
         return false;
     }
     if (open) {
@@ -60,23 +60,23 @@ bool EditorFrame::openHostWindow(const Point* position) {
         return false;
     }
     if (position != nullptr) {
-        writeShort(hostWindowRequest, requestX, position->h);
-        writeShort(hostWindowRequest, requestY, position->v);
+        writeShort(windowRequest, requestX, position->h);
+        writeShort(windowRequest, requestY, position->v);
     }
     ExtendedEffect* services = hostServices();
-    systemWindow = services != nullptr ? services->requestWindow(hostWindowRequest) : nullptr;
+    systemWindow = services != nullptr ? services->requestWindow(windowRequest) : nullptr;
     if (systemWindow != nullptr && createChildWindow(systemWindow)) {
         open = true;
     }
     return open;
 }
 
-bool EditorFrame::closeHostWindow() {
-    if (!usesHostWindow || !open || systemWindow == nullptr) {
+bool EditorFrame::closeRequestedWindow() {
+    if (!usesRequestedWindow || !open || systemWindow == nullptr) {
         return false;
     }
     if (ExtendedEffect* services = hostServices()) {
-        services->releaseWindow(hostWindowRequest);
+        services->releaseWindow(windowRequest);
     }
     systemWindow = nullptr;
     return true;

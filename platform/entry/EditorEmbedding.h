@@ -1,6 +1,6 @@
 // What the library's entry calls so that an editor can live in a host's window on a display
 // server. Hosts run no message loop of ours there: the server's events become the layer's
-// messages when the host gives the editor its idle turn.
+// messages when the host gives the editor its idle turn. Only the entry includes this header.
 #pragma once
 
 namespace embedding {
@@ -12,7 +12,7 @@ inline bool parentUsable(void*) {
 }
 inline void openFinished() {}
 inline void runEvents() {}
-inline bool hostKey(bool, int, int) {
+inline bool deliverKey(bool, int, int) {
     return false;
 }
 #else
@@ -25,9 +25,9 @@ void openFinished();
 // without waiting. Inside a running delivery (a control tracking the mouse, a menu) it only
 // repaints what the server asked to have repainted.
 void runEvents();
-// A key the host passes on: character, and the host interface's key code. Goes to the focused
-// edit control; false when there is none.
-bool hostKey(bool down, int character, int hostKeyCode);
+// A key the host passes on through the key opcodes: its character, and the plug-in interface's
+// key code. Goes to the focused edit control; false when there is none.
+bool deliverKey(bool down, int character, int interfaceKeyCode);
 #endif
 
 } // namespace embedding
