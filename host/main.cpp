@@ -24,7 +24,7 @@ template <typename... Handlers> CommandHandlers(Handlers...) -> CommandHandlers<
 
 // Returns the exit code of a command that ran to its end.
 int runCommand(const CommandLine& commandLine) {
-    RequestHandler::setVerbose(commandLine.verbose);
+    requesthandler::setVerbose(commandLine.verbose);
     const int exitCode =
         std::visit(CommandHandlers{
                        [](const HelpRequest&) {
@@ -57,7 +57,7 @@ int runCommand(const CommandLine& commandLine) {
                    },
                    commandLine.command);
     if (commandLine.verbose) {
-        std::cerr << "brisolen-host: " << RequestHandler::automationReports()
+        std::cerr << "brisolen-host: " << requesthandler::automationReports()
                   << " automation report(s) received\n";
     }
     return exitCode;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a C++ file of the tree differs from what clang-format-16 makes of it under the root
 # .clang-format, and lists those files. Run `clang-format-16 -i FILE` to fix one. Then checks that
-# the layer drawing in docs/architecture.md still matches the includes.
+# the layer drawing in docs/architecture.md still matches the includes, that the code writes one
+# dialect (std:: integer types, named casts: scripts/check-dialect.py) and that clang-tidy finds
+# nothing under the root .clang-tidy (scripts/check-tidy.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +28,5 @@ if [ ${#different[@]} -ne 0 ]; then
 fi
 echo "check-format: every C++ file is formatted"
 python3 scripts/check-layers.py
+python3 scripts/check-dialect.py
+scripts/check-tidy.sh

@@ -89,8 +89,10 @@ purpose_fuzz() {
 }
 
 purpose_format() {
-    # The formatting check, and the check of the layer drawing in docs/architecture.md.
-    packages+=(clang-format-16 python3)
+    # The formatting check, the check of the layer drawing in docs/architecture.md and of the
+    # dialect, and clang-tidy (which also needs the test build's headers: scripts/check-tidy.sh
+    # asks for build and test too).
+    packages+=(clang-format-16 clang-tidy python3)
 }
 
 purpose_package() {

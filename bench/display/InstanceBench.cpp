@@ -34,7 +34,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int extraInstances = 40;
 constexpr int cycles = 200;
 constexpr int warmUpCycles = 3;
-constexpr int firstPictureRuns = 10;
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -69,7 +68,7 @@ PerInstance costPerExtraInstance(const std::string& path, EditorUse editor, Serv
         void* parent = nullptr;
         if (editor == EditorUse::onServer) {
             windows.push_back(client.createWindow(0, 0, 300, 460));
-            parent = reinterpret_cast<void*>(uintptr_t(windows.back()));
+            parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(windows.back()));
         }
 #ifdef BRISOLEN_LAYER_HOST
         if (editor == EditorUse::inMemory) {
@@ -87,8 +86,9 @@ PerInstance costPerExtraInstance(const std::string& path, EditorUse editor, Serv
     for (int i = 0; i < extraInstances; ++i) {
         addInstance();
     }
-    const PerInstance cost{double(residentKilobytes() - residentBefore) / extraInstances,
-                           double(heapBytesInUse() - heapBefore) / 1024.0 / extraInstances};
+    const PerInstance cost{
+        static_cast<double>(residentKilobytes() - residentBefore) / extraInstances,
+        static_cast<double>(heapBytesInUse() - heapBefore) / 1024.0 / extraInstances};
     for (HostRecord* effect : effects) {
         if (editor != EditorUse::none) {
             sendOpcode(effect, opcodes::editorClose);
@@ -124,12 +124,14 @@ CycleCost costPerCycle(const std::string& path, EditorUse editor, void* parent) 
         }
         times.push_back(milliseconds(Clock::now() - start));
     }
-    return {double(heapBytesInUse() - heapBefore) / cycles,
-            double(residentKilobytes() - residentBefore) / cycles,
+    return {static_cast<double>(heapBytesInUse() - heapBefore) / cycles,
+            static_cast<double>(residentKilobytes() - residentBefore) / cycles,
             openDescriptorCount() - descriptorsBefore, median(times)};
 }
 
 #ifndef BRISOLEN_LAYER_HOST
+constexpr int firstPictureRuns = 10;
+
 // From the editor-open opcode until the server shows the whole editor as the golden picture has
 // it, the host idling the editor as fast as it can meanwhile.
 double millisecondsToFirstPicture(const std::string& path, ServerClient& client,
@@ -140,7 +142,8 @@ double millisecondsToFirstPicture(const std::string& path, ServerClient& client,
     std::vector<double> times;
     for (int run = 0; run < firstPictureRuns; ++run) {
         const auto start = Clock::now();
-        sendOpcode(effect, opcodes::editorOpen, 0, reinterpret_cast<void*>(uintptr_t(hostWindow)));
+        sendOpcode(effect, opcodes::editorOpen, 0,
+                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow)));
         bool shown = false;
         while (!shown && Clock::now() - start < std::chrono::seconds(5)) {
             sendOpcode(effect, opcodes::editorIdle);
@@ -208,7 +211,7 @@ int main(int argc, char** argv) {
     printCycles("editor in memory", withMemoryEditor);
 #else
     const xcb_window_t cycleWindow = client.createWindow(0, 0, 300, 460);
-    void* cycleParent = reinterpret_cast<void*>(uintptr_t(cycleWindow));
+    void* cycleParent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(cycleWindow));
     const PerInstance closed = costPerExtraInstance(path, EditorUse::none, client);
     const PerInstance onServer = costPerExtraInstance(path, EditorUse::onServer, client);
     const CycleCost bare = costPerCycle(path, EditorUse::none, nullptr);

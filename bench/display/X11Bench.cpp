@@ -50,7 +50,8 @@ double microseconds(Clock::duration duration) {
 
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(
+                                                  fraction * static_cast<double>(values.size())))];
 }
 
 void sync(xcb_connection_t* connection) {
@@ -68,8 +69,8 @@ public:
     ~User() { xcb_disconnect(connection); }
 
     void moveTo(int x, int y) {
-        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, int16_t(x),
-                            int16_t(y), 0);
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
         xcb_flush(connection);
     }
     void button(bool down) {
@@ -79,16 +80,16 @@ public:
     }
     // Whether the handle's body covers the row of the editor's window.
     bool handleAt(int row) {
-        Owned<xcb_get_image_reply_t> image(
-            xcb_get_image_reply(connection,
-                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, editor,
-                                              handleColumn, int16_t(row), 1, 1, ~0u),
-                                nullptr));
+        Owned<xcb_get_image_reply_t> image(xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, editor, handleColumn,
+                          static_cast<std::int16_t>(row), 1, 1, ~0u),
+            nullptr));
         if (!image) {
             return false;
         }
-        uint32_t pixel = 0;
-        std::copy_n(xcb_get_image_data(image.get()), 4, reinterpret_cast<uint8_t*>(&pixel));
+        std::uint32_t pixel = 0;
+        std::copy_n(xcb_get_image_data(image.get()), 4, reinterpret_cast<std::uint8_t*>(&pixel));
         return (pixel & 0xFFFFFF) != trackLineColor;
     }
 
@@ -121,7 +122,8 @@ public:
 
     // Opens the editor in the host's window, lets it settle and finds its window on the server.
     bool openEditor() {
-        if (send(opcodes::editorOpen, reinterpret_cast<void*>(uintptr_t(hostWindow))) != 1) {
+        if (send(opcodes::editorOpen,
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow))) != 1) {
             return false;
         }
         for (int i = 0; i < 5; ++i) {
@@ -157,19 +159,19 @@ public:
     MidSidePlugin* plugin;
     HostRecord* record;
     MidSideEditor* editor = nullptr;
-    uintptr_t frameWindow = 0;
+    std::uintptr_t frameWindow = 0;
     win32layer::X11Display* display = nullptr;
     xcb_window_t editorWindow = 0;
 };
 
 struct IdleCost {
     double microseconds;
-    uint32_t requests;
+    std::uint32_t requests;
 };
 
 // A host idle with nothing changed and no events.
 IdleCost measureIdle(HostSession& session) {
-    const uint32_t firstProbe = session.display->requestProbe();
+    const std::uint32_t firstProbe = session.display->requestProbe();
     const auto start = Clock::now();
     for (int i = 0; i < idles; ++i) {
         session.send(opcodes::editorIdle);
@@ -212,7 +214,10 @@ PutCost measureFullPut(HostSession& session) {
 // pointer from another thread and reads the screen until the handle shows. One latency in
 // microseconds per motion.
 std::vector<double> measureDragLatencies(HostSession& session) {
-    const auto [originX, originY] = session.editorOrigin();
+    // Plain variables rather than a structured binding: the user thread's lambda captures them.
+    const std::pair<int, int> origin = session.editorOrigin();
+    const int originX = origin.first;
+    const int originY = origin.second;
     std::vector<double> latencies;
     std::atomic<bool> released{false};
     std::thread user([&] {

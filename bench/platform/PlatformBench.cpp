@@ -22,7 +22,7 @@ namespace {
 
 constexpr int windowWidth = 250;
 constexpr int windowHeight = 420;
-constexpr size_t windowBytes = size_t(windowWidth) * windowHeight * 4;
+constexpr std::size_t windowBytes = static_cast<std::size_t>(windowWidth) * windowHeight * 4;
 
 void memcpyWindow(benchmark::State& state) {
     std::vector<unsigned char> from(windowBytes, 1), to(windowBytes);

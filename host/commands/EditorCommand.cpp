@@ -140,14 +140,14 @@ public:
     OpenX11Editor(PluginInstance& plugin, X11HostWindow& window, EditorSize initial, bool sized)
         : plugin(plugin), window(window), current(initial) {
         wantedWidth = 0;
-        RequestHandler::setWindowSizeListener(noteWantedSize);
+        requesthandler::setWindowSizeListener(noteWantedSize);
         // Hosts do not rely on the answer: some editors answer 0 and open all the same.
         plugin.send(opcodes::editorOpen, 0, 0, window.parentArgument());
         if (!sized) {
             const std::optional<EditorSize> size = editorSize(plugin);
             if (!size) {
                 plugin.send(opcodes::editorClose);
-                RequestHandler::setWindowSizeListener(nullptr);
+                requesthandler::setWindowSizeListener(nullptr);
                 throw HostError("the plug-in gave no usable editor rectangle, not even once its "
                                 "editor was open");
             }
@@ -158,7 +158,7 @@ public:
     OpenX11Editor& operator=(const OpenX11Editor&) = delete;
     ~OpenX11Editor() {
         plugin.send(opcodes::editorClose);
-        RequestHandler::setWindowSizeListener(nullptr);
+        requesthandler::setWindowSizeListener(nullptr);
     }
 
     // One editor idle, then the window's events and any size the editor asked for.
@@ -187,7 +187,7 @@ void showEditor(PluginInstance& plugin, const EditorOptions& options,
                 std::optional<EditorSize> size, std::ostream& out) {
     const EditorSize initial = size.value_or(EditorSize{provisionalWidth, provisionalHeight});
     X11HostWindow window("Brisolen editor: " + options.plugin, initial.width, initial.height);
-    RequestHandler::setAutomationListener(printAutomation);
+    requesthandler::setAutomationListener(printAutomation);
     interrupted = 0;
     const auto previousInterrupt = std::signal(SIGINT, onInterrupt);
     const auto previousTerminate = std::signal(SIGTERM, onInterrupt);
@@ -206,7 +206,7 @@ void showEditor(PluginInstance& plugin, const EditorOptions& options,
     }
     std::signal(SIGINT, previousInterrupt);
     std::signal(SIGTERM, previousTerminate);
-    RequestHandler::setAutomationListener(nullptr);
+    requesthandler::setAutomationListener(nullptr);
     out << "editor closed" << std::endl;
 }
 

@@ -101,11 +101,11 @@ public:
     LatencyFollower(PluginInstance& plugin, const PluginProcessor& processor, bool keepLatency,
                     double sampleRate)
         : plugin(plugin), processor(processor), keepLatency(keepLatency), sampleRate(sampleRate),
-          seenReports(RequestHandler::ioChangedReports()), latency(plugin.record().latency) {}
+          seenReports(requesthandler::ioChangedReports()), latency(plugin.record().latency) {}
 
     // Called after every block, before its output is written.
     void follow(Alignment& alignment, std::int64_t written) {
-        const std::int64_t reports = RequestHandler::ioChangedReports();
+        const std::int64_t reports = requesthandler::ioChangedReports();
         if (reports == seenReports) {
             return;
         }

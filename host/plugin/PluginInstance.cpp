@@ -24,7 +24,7 @@ HostRecord* createRecord(const PluginLibrary& library) {
     {
         const exitguard::InsidePlugin inside;
         const calltracker::Call call(calltracker::CallKind::mainEntry);
-        record = library.mainEntry()(&RequestHandler::answerRequest);
+        record = library.mainEntry()(&requesthandler::answerRequest);
     }
     if (record == nullptr) {
         throw HostError("the main function of " + library.path() + " returned no record");

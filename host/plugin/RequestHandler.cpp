@@ -10,10 +10,10 @@ namespace {
 
 std::atomic<bool> verbose{false};
 std::atomic<std::int64_t> automationCount{0};
-std::atomic<RequestHandler::AutomationListener> automationListener{nullptr};
+std::atomic<requesthandler::AutomationListener> automationListener{nullptr};
 std::atomic<std::int64_t> ioChangedCount{0};
-std::atomic<RequestHandler::WindowSizeListener> windowSizeListener{nullptr};
-std::atomic<std::int64_t> fromProcessing[RequestHandler::maxCountedRequest + 1];
+std::atomic<requesthandler::WindowSizeListener> windowSizeListener{nullptr};
+std::atomic<std::int64_t> fromProcessing[requesthandler::maxCountedRequest + 1];
 
 bool insideProcessing() {
     const auto kind = calltracker::currentKind();
@@ -23,7 +23,7 @@ bool insideProcessing() {
 
 } // namespace
 
-namespace RequestHandler {
+namespace requesthandler {
 
 // Plug-ins may call this from any thread and must never see an exception, so it only counts and
 // prints.
@@ -91,4 +91,4 @@ void resetRequestsFromProcessing() {
     }
 }
 
-} // namespace RequestHandler
+} // namespace requesthandler

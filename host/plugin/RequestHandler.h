@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace RequestHandler {
+namespace requesthandler {
 
 constexpr HostValue hostVersion = 2400;
 
@@ -37,4 +37,4 @@ constexpr std::int32_t maxCountedRequest = 63;
 std::int64_t requestsFromProcessing(std::int32_t opcode);
 void resetRequestsFromProcessing();
 
-} // namespace RequestHandler
+} // namespace requesthandler

@@ -15,7 +15,9 @@ template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
     return reply ? reply->atom : XCB_NONE;
 }
 
@@ -32,12 +34,13 @@ X11HostWindow::X11HostWindow(const std::string& title, int width, int height)
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     window = xcb_generate_id(connection);
-    const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uint16_t(width),
-                      uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+    const std::uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
-                        XCB_ATOM_STRING, 8, uint32_t(title.size()), title.data());
+                        XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(title.size()), title.data());
     // The window manager's close button asks rather than destroys.
     const xcb_atom_t protocols = atom(connection, "WM_PROTOCOLS");
     deleteWindow = atom(connection, "WM_DELETE_WINDOW");
@@ -87,13 +90,14 @@ void X11HostWindow::map(bool shown) {
 void X11HostWindow::resize(int newWidth, int newHeight) {
     width = newWidth;
     height = newHeight;
-    const uint32_t size[] = {uint32_t(width), uint32_t(height)};
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(width),
+                                  static_cast<std::uint32_t>(height)};
     xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size);
     sync();
 }
 
-std::vector<uint32_t> X11HostWindow::children() {
+std::vector<std::uint32_t> X11HostWindow::children() {
     Owned<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!tree) {
@@ -103,9 +107,9 @@ std::vector<uint32_t> X11HostWindow::children() {
     return {first, first + xcb_query_tree_children_length(tree.get())};
 }
 
-std::vector<uint32_t> X11HostWindow::childrenLeft() {
+std::vector<std::uint32_t> X11HostWindow::childrenLeft() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    std::vector<uint32_t> left = children();
+    std::vector<std::uint32_t> left = children();
     while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         left = children();
@@ -120,7 +124,7 @@ void X11HostWindow::awaitChild() {
     }
 }
 
-std::pair<int, int> X11HostWindow::sizeOf(uint32_t child) {
+std::pair<int, int> X11HostWindow::sizeOf(std::uint32_t child) {
     Owned<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr));
     return geometry ? std::pair<int, int>{geometry->width, geometry->height}
@@ -129,26 +133,26 @@ std::pair<int, int> X11HostWindow::sizeOf(uint32_t child) {
 
 layerdriver::Image X11HostWindow::capture() {
     layerdriver::Image image;
-    Owned<xcb_get_image_reply_t> reply(
-        xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                          uint16_t(width), uint16_t(height), ~0u),
-                            nullptr));
-    const auto pixels = size_t(width) * size_t(height);
-    if (!reply || size_t(xcb_get_image_data_length(reply.get())) < pixels * 4) {
+    Owned<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+        nullptr));
+    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < pixels * 4) {
         throw HostError("could not read the editor's picture from the X server");
     }
     // Depth 24 in 32-bit pixels, 0x00RRGGBB in the machine's byte order, as servers keep them.
-    const uint8_t* data = xcb_get_image_data(reply.get());
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
     image.width = width;
     image.height = height;
     image.rgb.reserve(pixels * 3);
-    for (size_t i = 0; i < pixels; ++i) {
-        uint32_t pixel;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t pixel;
         std::memcpy(&pixel, data + i * 4, 4);
-        image.rgb.push_back(uint8_t(pixel >> 16));
-        image.rgb.push_back(uint8_t(pixel >> 8));
-        image.rgb.push_back(uint8_t(pixel));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel));
     }
     return image;
 }

@@ -20,7 +20,9 @@ public:
     X11HostWindow& operator=(const X11HostWindow&) = delete;
 
     // What opcode 14 takes: the window's id.
-    void* parentArgument() const { return reinterpret_cast<void*>(uintptr_t(window)); }
+    void* parentArgument() const {
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
+    }
     // Reads the window's events; false once the user closed it or the connection broke.
     bool stillOpen();
     // Waits until the server has handled every request sent so far.
@@ -30,13 +32,13 @@ public:
     void map(bool shown);
     void resize(int newWidth, int newHeight);
     // The windows inside this one, and a window's size ({0, 0} for none).
-    std::vector<uint32_t> children();
+    std::vector<std::uint32_t> children();
     // The windows inside this one once they are gone, or still there after a second: an editor
     // takes its windows away on a connection of its own, which the server may handle after ours.
-    std::vector<uint32_t> childrenLeft();
+    std::vector<std::uint32_t> childrenLeft();
     // Waits up to a second for a window to appear inside this one.
     void awaitChild();
-    std::pair<int, int> sizeOf(uint32_t window);
+    std::pair<int, int> sizeOf(std::uint32_t window);
 
 private:
     xcb_connection_t* connection = nullptr;

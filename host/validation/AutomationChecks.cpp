@@ -140,7 +140,7 @@ void rateAndBlockChangesWhileRunning(CheckContext& context) {
 }
 
 std::string randomName(std::mt19937_64& random) {
-    std::uniform_int_distribution<std::size_t> length(0, TextSize::programName - 1);
+    std::uniform_int_distribution<std::size_t> length(0, textsize::programName - 1);
     std::uniform_int_distribution<int> letter('a', 'z');
     std::string name(length(random), ' ');
     for (char& character : name) {
@@ -165,9 +165,9 @@ void programsWhileProcessing(CheckContext& context) {
         std::string name = randomName(context.random);
         plugin.send(opcodes::renameProgram, 0, 0, name.data());
         askGuardedText(plugin, "name of the current program", opcodes::programName,
-                       TextSize::programName);
+                       textsize::programName);
         askGuardedText(plugin, "name of program " + std::to_string(program), opcodes::programNameAt,
-                       TextSize::programName, program, -1);
+                       textsize::programName, program, -1);
     }
     audio.stopAndCheck();
 }

@@ -219,7 +219,7 @@ void inRealWindow(CheckContext& context) {
     idleAWhile();
     window->map(true);
     idleAWhile();
-    const std::vector<uint32_t> inside = window->children();
+    const std::vector<std::uint32_t> inside = window->children();
     const bool oneOfEditorSize =
         inside.size() == 1 && window->sizeOf(inside.front()) == std::make_pair(width, height);
     plugin.send(opcodes::editorClose);

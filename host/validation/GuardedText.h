@@ -12,14 +12,14 @@ class PluginInstance;
 namespace validation {
 
 // Buffer sizes a host gives, terminator included.
-namespace TextSize {
+namespace textsize {
 constexpr std::size_t parameter = 9;
 constexpr std::size_t programName = 24;
 constexpr std::size_t effectName = 32;
 constexpr std::size_t vendorName = 64;
 constexpr std::size_t productName = 64;
 constexpr std::size_t errorText = 256;
-} // namespace TextSize
+} // namespace textsize
 
 class GuardedText {
 public:

@@ -67,7 +67,7 @@ realtimeprobe::Counts watchProcessing(CheckContext& context, bool needsProbe = t
     }
     PluginInstance plugin(context.library);
     plugin.startAudio(44100.0, 4096);
-    RequestHandler::resetRequestsFromProcessing();
+    requesthandler::resetRequestsFromProcessing();
     std::exception_ptr failure;
     std::thread audio([&] {
         try {
@@ -139,14 +139,14 @@ constexpr std::array<RequestKind, 2> anyThreadRequests{{
 void requestsFromProcessing(CheckContext& context) {
     watchProcessing(context, false);
     for (const RequestKind& kind : windowRequests) {
-        const std::int64_t count = RequestHandler::requestsFromProcessing(kind.opcode);
+        const std::int64_t count = requesthandler::requestsFromProcessing(kind.opcode);
         require(count == 0, "request " + std::to_string(kind.opcode) + " (" + kind.what +
                                 ") sent " + std::to_string(count) +
                                 " time(s) from inside processing calls on the audio thread; "
                                 "hosts do window work on their user-interface thread only");
     }
     for (const RequestKind& kind : anyThreadRequests) {
-        if (const std::int64_t count = RequestHandler::requestsFromProcessing(kind.opcode)) {
+        if (const std::int64_t count = requesthandler::requestsFromProcessing(kind.opcode)) {
             context.notes.push_back("request " + std::to_string(kind.opcode) + " (" + kind.what +
                                     ") sent " + std::to_string(count) +
                                     " time(s) from processing, which hosts take on any thread");

@@ -127,11 +127,11 @@ using SleepFunction = unsigned (*)(unsigned);
 using OpenFunction = int (*)(const char*, int, ...);
 using OpenatFunction = int (*)(int, const char*, int, ...);
 using CreatFunction = int (*)(const char*, mode_t);
-using WriteFunction = ssize_t (*)(int, const void*, size_t);
-using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
+using WriteFunction = ssize_t (*)(int, const void*, std::size_t);
+using PwriteFunction = ssize_t (*)(int, const void*, std::size_t, off_t);
 using SyncFunction = int (*)(int);
 using FopenFunction = FILE* (*)(const char*, const char*);
-using FwriteFunction = size_t (*)(const void*, size_t, size_t, FILE*);
+using FwriteFunction = std::size_t (*)(const void*, std::size_t, std::size_t, FILE*);
 using FileFunction = int (*)(FILE*);
 
 std::atomic<NanosleepFunction> realNanosleep{nullptr};
@@ -344,12 +344,12 @@ EXPORTED int creat(const char* path, mode_t mode) {
     return nextDefinition(realCreat, "creat")(path, mode);
 }
 
-EXPORTED ssize_t write(int descriptor, const void* data, size_t size) {
+EXPORTED ssize_t write(int descriptor, const void* data, std::size_t size) {
     noteBlocking("write");
     return nextDefinition(realWrite, "write")(descriptor, data, size);
 }
 
-EXPORTED ssize_t pwrite(int descriptor, const void* data, size_t size, off_t offset) {
+EXPORTED ssize_t pwrite(int descriptor, const void* data, std::size_t size, off_t offset) {
     noteBlocking("pwrite");
     return nextDefinition(realPwrite, "pwrite")(descriptor, data, size, offset);
 }
@@ -376,7 +376,7 @@ EXPORTED FILE* fopen64(const char* path, const char* mode) {
 }
 #endif
 
-EXPORTED size_t fwrite(const void* data, size_t size, size_t count, FILE* file) {
+EXPORTED std::size_t fwrite(const void* data, std::size_t size, std::size_t count, FILE* file) {
     noteBlocking("fwrite");
     return nextDefinition(realFwrite, "fwrite")(data, size, count, file);
 }

@@ -23,19 +23,19 @@ std::string parameterWhat(const char* text, std::int32_t index) {
 
 void askParameterTexts(PluginInstance& plugin, std::int32_t index) {
     askGuardedText(plugin, parameterWhat("title", index), opcodes::parameterTitle,
-                   TextSize::parameter, index);
+                   textsize::parameter, index);
     askGuardedText(plugin, parameterWhat("unit", index), opcodes::parameterUnit,
-                   TextSize::parameter, index);
+                   textsize::parameter, index);
     askGuardedText(plugin, parameterWhat("value text", index), opcodes::parameterText,
-                   TextSize::parameter, index);
+                   textsize::parameter, index);
 }
 
 void identityTexts(CheckContext& context) {
     PluginInstance plugin(context.library);
-    askGuardedText(plugin, "effect name", opcodes::effectName, TextSize::effectName);
-    askGuardedText(plugin, "error text", opcodes::errorText, TextSize::errorText);
-    askGuardedText(plugin, "vendor name", opcodes::vendorName, TextSize::vendorName);
-    askGuardedText(plugin, "product name", opcodes::productName, TextSize::productName);
+    askGuardedText(plugin, "effect name", opcodes::effectName, textsize::effectName);
+    askGuardedText(plugin, "error text", opcodes::errorText, textsize::errorText);
+    askGuardedText(plugin, "vendor name", opcodes::vendorName, textsize::vendorName);
+    askGuardedText(plugin, "product name", opcodes::productName, textsize::productName);
 }
 
 void parameterTexts(CheckContext& context) {
@@ -69,22 +69,22 @@ void programTexts(CheckContext& context) {
     const std::int32_t count = std::min(plugin.programCount(), maxAsked);
     for (std::int32_t index = 0; index < count; ++index) {
         askGuardedText(plugin, programWhat("name of program", index), opcodes::programNameAt,
-                       TextSize::programName, index, -1);
+                       textsize::programName, index, -1);
         plugin.send(opcodes::selectProgram, 0, index);
         askGuardedText(plugin, programWhat("name after selecting program", index),
-                       opcodes::programName, TextSize::programName);
+                       opcodes::programName, textsize::programName);
     }
     if (count == 0) {
         return;
     }
     // The longest name a host gives, then one longer than that, which the plug-in must cut or
     // refuse rather than store past its record.
-    renameCurrentProgram(plugin, std::string(TextSize::programName - 1, 'N'));
+    renameCurrentProgram(plugin, std::string(textsize::programName - 1, 'N'));
     askGuardedText(plugin, "name after renaming to 23 characters", opcodes::programName,
-                   TextSize::programName);
+                   textsize::programName);
     renameCurrentProgram(plugin, std::string(200, 'L'));
     askGuardedText(plugin, "name after renaming to 200 characters", opcodes::programName,
-                   TextSize::programName);
+                   textsize::programName);
 }
 
 std::array<std::int32_t, 5> indexesOutside(std::int32_t count) {
@@ -111,21 +111,21 @@ TextRoom roomFor(PluginInstance& plugin, std::int32_t opcode, std::size_t usual,
 }
 
 struct OutOfRangeRooms {
-    TextRoom title = TextSize::parameter;
-    TextRoom unit = TextSize::parameter;
-    TextRoom valueText = TextSize::parameter;
-    TextRoom programName = TextSize::programName;
-    TextRoom currentProgramName = TextSize::programName;
+    TextRoom title = textsize::parameter;
+    TextRoom unit = textsize::parameter;
+    TextRoom valueText = textsize::parameter;
+    TextRoom programName = textsize::programName;
+    TextRoom currentProgramName = textsize::programName;
 
     explicit OutOfRangeRooms(PluginInstance& plugin) {
         if (plugin.parameterCount() > 0) {
-            title = roomFor(plugin, opcodes::parameterTitle, TextSize::parameter);
-            unit = roomFor(plugin, opcodes::parameterUnit, TextSize::parameter);
-            valueText = roomFor(plugin, opcodes::parameterText, TextSize::parameter);
+            title = roomFor(plugin, opcodes::parameterTitle, textsize::parameter);
+            unit = roomFor(plugin, opcodes::parameterUnit, textsize::parameter);
+            valueText = roomFor(plugin, opcodes::parameterText, textsize::parameter);
         }
         if (plugin.programCount() > 0) {
-            programName = roomFor(plugin, opcodes::programNameAt, TextSize::programName, -1);
-            currentProgramName = roomFor(plugin, opcodes::programName, TextSize::programName);
+            programName = roomFor(plugin, opcodes::programNameAt, textsize::programName, -1);
+            currentProgramName = roomFor(plugin, opcodes::programName, textsize::programName);
         }
     }
 };

@@ -12,7 +12,7 @@ using namespace win32layer;
 namespace {
 
 // Larger bitmaps are refused rather than risk exhausting memory.
-constexpr int64_t maxBitmapPixels = int64_t{1} << 24;
+constexpr std::int64_t maxBitmapPixels = std::int64_t{1} << 24;
 constexpr int maxPolygonPoints = 1 << 16;
 
 // A locked device context together with where it draws, for the drawing calls.
@@ -31,7 +31,8 @@ struct Drawing : LockedDc {
 };
 
 bool validBitmapSize(int width, int height) {
-    return width > 0 && height > 0 && int64_t(width) * int64_t(height) <= maxBitmapPixels;
+    return width > 0 && height > 0 &&
+           static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height) <= maxBitmapPixels;
 }
 
 HBITMAP insertBitmap(Layer& layer, std::unique_ptr<Bitmap> bitmap) {
@@ -66,8 +67,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!context || !selected) {
         return nullptr;
     }
-    const uintptr_t handle = handleValue(object);
-    uintptr_t previous = 0;
+    const std::uintptr_t handle = handleValue(object);
+    std::uintptr_t previous = 0;
     switch (selected->kind()) {
     case ObjectKind::pen:
         previous = std::exchange(context->pen, handle);
@@ -80,7 +81,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         break;
     case ObjectKind::bitmap: {
         auto* bitmap = static_cast<Bitmap*>(selected);
-        const uintptr_t dcHandle = handleValue(dc);
+        const std::uintptr_t dcHandle = handleValue(dc);
         if (context->target != DeviceContext::Target::memory) {
             return nullptr;
         }
@@ -108,7 +109,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     auto [layer, guard] = lockLayer();
-    const uintptr_t handle = handleValue(object);
+    const std::uintptr_t handle = handleValue(object);
     LayerObject* found = layer.table.find(handle);
     if (!found) {
         return FALSE;
@@ -136,10 +137,10 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 HGDIOBJ GetStockObject(int index) {
     auto [layer, guard] = lockLayer();
-    if (index < 0 || index >= int(layer.stock.size())) {
+    if (index < 0 || index >= static_cast<int>(layer.stock.size())) {
         return nullptr;
     }
-    return reinterpret_cast<HGDIOBJ>(layer.stock[size_t(index)]);
+    return reinterpret_cast<HGDIOBJ>(layer.stock[static_cast<std::size_t>(index)]);
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
@@ -189,13 +190,13 @@ namespace {
 
 template <typename T> int copyOut(const T& value, int size, LPVOID buffer) {
     if (!buffer) {
-        return int(sizeof(T));
+        return static_cast<int>(sizeof(T));
     }
-    if (size < int(sizeof(T))) {
+    if (size < static_cast<int>(sizeof(T))) {
         return 0;
     }
     std::memcpy(buffer, &value, sizeof(T));
-    return int(sizeof(T));
+    return static_cast<int>(sizeof(T));
 }
 
 } // namespace
@@ -229,7 +230,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
 }
 
 HPEN CreatePen(int style, int width, COLORREF color) {
-    const LOGPEN pen{UINT(style), {width, 0}, color};
+    const LOGPEN pen{static_cast<UINT>(style), {width, 0}, color};
     return CreatePenIndirect(&pen);
 }
 
@@ -281,16 +282,18 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     auto bitmap = std::make_unique<Bitmap>(width, height, monochrome, monoBlack);
     if (bits) {
         const auto* bytes = static_cast<const unsigned char*>(bits);
-        const size_t stride = monochrome ? size_t((width + 15) / 16) * 2 : size_t(width) * 4;
+        const std::size_t stride = monochrome ? static_cast<std::size_t>((width + 15) / 16) * 2
+                                              : static_cast<std::size_t>(width) * 4;
         for (int y = 0; y < height; ++y) {
-            const unsigned char* row = bytes + size_t(y) * stride;
-            uint32_t* out = bitmap->writablePixels().row(y);
+            const unsigned char* row = bytes + static_cast<std::size_t>(y) * stride;
+            std::uint32_t* out = bitmap->writablePixels().row(y);
             for (int x = 0; x < width; ++x) {
                 if (monochrome) {
                     out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? monoWhite : monoBlack;
                 } else {
-                    const unsigned char* p = row + size_t(x) * 4;
-                    out[x] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+                    const unsigned char* p = row + static_cast<std::size_t>(x) * 4;
+                    out[x] = (static_cast<std::uint32_t>(p[2]) << 16) |
+                             (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
                 }
             }
         }
@@ -413,7 +416,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
     Rasterizer rasterizer = drawing.rasterizer();
     const PenState pen = drawing.pen();
     const BackgroundState background = drawing.background();
-    int64_t dash = 0;
+    std::int64_t dash = 0;
     for (int i = 0; i + 1 < count; ++i) {
         rasterizer.line(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, pen, background,
                         dash);
@@ -430,9 +433,9 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
         return TRUE;
     }
     std::vector<PointD> vertices;
-    vertices.reserve(size_t(count));
+    vertices.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        vertices.push_back({double(points[i].x), double(points[i].y)});
+        vertices.push_back({static_cast<double>(points[i].x), static_cast<double>(points[i].y)});
     }
     drawing.rasterizer().polygon(vertices, drawing.pen(), drawing.brush(), drawing.background());
     return TRUE;
@@ -456,8 +459,10 @@ BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStar
         return FALSE;
     }
     if (drawing.target) {
-        drawing.rasterizer().arc(box(left, top, right, bottom), {double(xStart), double(yStart)},
-                                 {double(xEnd), double(yEnd)}, drawing.pen());
+        drawing.rasterizer().arc(box(left, top, right, bottom),
+                                 {static_cast<double>(xStart), static_cast<double>(yStart)},
+                                 {static_cast<double>(xEnd), static_cast<double>(yEnd)},
+                                 drawing.pen());
     }
     return TRUE;
 }
@@ -469,8 +474,10 @@ BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStar
         return FALSE;
     }
     if (drawing.target) {
-        drawing.rasterizer().pie(box(left, top, right, bottom), {double(xStart), double(yStart)},
-                                 {double(xEnd), double(yEnd)}, drawing.pen(), drawing.brush());
+        drawing.rasterizer().pie(box(left, top, right, bottom),
+                                 {static_cast<double>(xStart), static_cast<double>(yStart)},
+                                 {static_cast<double>(xEnd), static_cast<double>(yEnd)},
+                                 drawing.pen(), drawing.brush());
     }
     return TRUE;
 }
@@ -480,7 +487,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     if (!drawing.target || !drawing.target.clip.contains(x, y)) {
         return CLR_INVALID;
     }
-    const uint32_t pixel = pixelForSurface(*drawing.target.surface, color);
+    const std::uint32_t pixel = pixelForSurface(*drawing.target.surface, color);
     drawing.target.surface->at(x, y) = pixel;
     return colorRefFromPixel(pixel);
 }
@@ -526,7 +533,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     auto [layer, guard, context] = lockDc(dc);
-    const uintptr_t brushHandle = handleValue(brush);
+    const std::uintptr_t brushHandle = handleValue(brush);
     const bool systemColor = brushHandle > 0 && brushHandle <= layer.systemColorBrushes.size();
     if (!context || !rect || (!systemColor && !layer.table.get<Brush>(brushHandle))) {
         return 0;

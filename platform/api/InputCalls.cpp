@@ -47,7 +47,7 @@ void readServerPointer(Layer& layer, std::unique_lock<SpinMutex>& guard) {
 
 SHORT GetAsyncKeyState(int key) {
     auto [layer, guard] = lockLayer();
-    return layer.input.keyDown(key) ? SHORT(-0x8000) : SHORT(0);
+    return layer.input.keyDown(key) ? static_cast<SHORT>(-0x8000) : static_cast<SHORT>(0);
 }
 
 BOOL GetCursorPos(LPPOINT point) {

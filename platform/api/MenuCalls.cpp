@@ -10,8 +10,8 @@ using namespace win32layer;
 
 namespace {
 
-constexpr size_t maxMenuItems = 4096;
-constexpr size_t maxItemTextLength = 4096;
+constexpr std::size_t maxMenuItems = 4096;
+constexpr std::size_t maxItemTextLength = 4096;
 constexpr int menuBorder = 1;
 constexpr int textEndPadding = 22;
 constexpr int itemPadding = 4; // above and below an item's text
@@ -43,8 +43,8 @@ SIZE layOut(TrackedMenu& menu) {
     int widest = 0;
     for (const MenuItem& item : menu.items) {
         SIZE size{};
-        GetTextExtentPoint32A(dc, item.text.data(), int(item.text.size()), &size);
-        widest = std::max(widest, int(size.cx));
+        GetTextExtentPoint32A(dc, item.text.data(), static_cast<int>(item.text.size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
     }
     SelectObject(dc, previousFont);
     ReleaseDC(nullptr, dc);
@@ -54,7 +54,8 @@ SIZE layOut(TrackedMenu& menu) {
     int top = menuBorder;
     menu.itemRects.clear();
     for (const MenuItem& item : menu.items) {
-        const int height = item.separator() ? separatorHeight : int(line.cy) + 2 * itemPadding;
+        const int height =
+            item.separator() ? separatorHeight : static_cast<int>(line.cy) + 2 * itemPadding;
         menu.itemRects.push_back({menuBorder, top, width - menuBorder, top + height});
         top += height;
     }
@@ -141,7 +142,7 @@ int followInput(const TrackedMenu& menu) {
         setHighlight(menu.window, item);
         if (pressed && !down) {
             pressed = false;
-            if (item >= 0 && menu.items[size_t(item)].choosable()) {
+            if (item >= 0 && menu.items[static_cast<std::size_t>(item)].choosable()) {
                 return item;
             }
         } else if (!pressed && down) {
@@ -166,7 +167,8 @@ int askHandlerOrUser(const TrackedMenu& menu) {
         handler = layer.menuHandler;
     }
     const int item = handler ? handler(menu) : followInput(menu);
-    if (item < 0 || size_t(item) >= menu.items.size() || !menu.items[size_t(item)].choosable()) {
+    if (item < 0 || static_cast<std::size_t>(item) >= menu.items.size() ||
+        !menu.items[static_cast<std::size_t>(item)].choosable()) {
         return -1;
     }
     return item;
@@ -193,10 +195,10 @@ void endTracking() {
 } // namespace
 
 int TrackedMenu::itemAt(int x, int y) const {
-    for (size_t i = 0; i < itemRects.size(); ++i) {
+    for (std::size_t i = 0; i < itemRects.size(); ++i) {
         const RECT& r = itemRects[i];
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
-            return int(i);
+            return static_cast<int>(i);
         }
     }
     return -1;
@@ -239,14 +241,14 @@ BOOL IsMenu(HMENU handle) {
 int GetMenuItemCount(HMENU handle) {
     auto [layer, guard] = lockLayer();
     Menu* menu = menuOf(layer, handle);
-    return menu ? int(menu->items.size()) : -1;
+    return menu ? static_cast<int>(menu->items.size()) : -1;
 }
 
 UINT GetMenuState(HMENU handle, UINT item, UINT flags) {
     auto [layer, guard] = lockLayer();
     Menu* menu = menuOf(layer, handle);
     const MenuItem* found = menu ? itemOf(*menu, item, flags) : nullptr;
-    return found ? found->flags : UINT(-1);
+    return found ? found->flags : static_cast<UINT>(-1);
 }
 
 int GetMenuStringA(HMENU handle, UINT item, LPSTR text, int capacity, UINT flags) {
@@ -257,12 +259,12 @@ int GetMenuStringA(HMENU handle, UINT item, LPSTR text, int capacity, UINT flags
         return 0;
     }
     if (!text || capacity <= 0) {
-        return int(found->text.size());
+        return static_cast<int>(found->text.size());
     }
-    const size_t copied = std::min(found->text.size(), size_t(capacity) - 1);
+    const std::size_t copied = std::min(found->text.size(), static_cast<std::size_t>(capacity) - 1);
     std::memcpy(text, found->text.data(), copied);
     text[copied] = '\0';
-    return int(copied);
+    return static_cast<int>(copied);
 }
 
 BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, const RECT*) {
@@ -285,9 +287,9 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, con
     DestroyWindow(menu.window);
     endTracking();
 
-    const UINT_PTR id = chosen >= 0 ? menu.items[size_t(chosen)].id : 0;
+    const UINT_PTR id = chosen >= 0 ? menu.items[static_cast<std::size_t>(chosen)].id : 0;
     if (flags & TPM_RETURNCMD) {
-        return BOOL(id);
+        return static_cast<BOOL>(id);
     }
     if (chosen >= 0 && !(flags & TPM_NONOTIFY)) {
         PostMessageA(owner, WM_COMMAND, MAKEWPARAM(LOWORD(id), 0), 0);

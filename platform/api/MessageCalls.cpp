@@ -14,9 +14,9 @@ using namespace win32layer;
 
 namespace {
 
-constexpr size_t maxQueueLength = 10000;
+constexpr std::size_t maxQueueLength = 10000;
 // Window texts longer than this are cut when they are set.
-constexpr size_t maxWindowTextLength = 1 << 16;
+constexpr std::size_t maxWindowTextLength = 1 << 16;
 
 bool messageInRange(UINT message, UINT low, UINT high) {
     return (low == 0 && high == 0) || (message >= low && message <= high);
@@ -33,9 +33,9 @@ bool visibleWithAncestors(Layer& layer, const Window& window) {
     return parent && visibleWithAncestors(layer, *parent);
 }
 
-uintptr_t windowNeedingPaint(Layer& layer, uintptr_t filter) {
-    uintptr_t found = 0;
-    layer.table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
+std::uintptr_t windowNeedingPaint(Layer& layer, std::uintptr_t filter) {
+    std::uintptr_t found = 0;
+    layer.table.forEach(ObjectKind::window, [&](std::uintptr_t handle, LayerObject& object) {
         auto& window = static_cast<Window&>(object);
         if (found || (filter && filter != handle) || window.invalid.empty() || window.destroying) {
             return;
@@ -74,14 +74,15 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         if (!window || !out || wParam == 0) {
             return 0;
         }
-        const size_t copied = std::min(window->text.size(), size_t(wParam) - 1);
+        const std::size_t copied =
+            std::min(window->text.size(), static_cast<std::size_t>(wParam) - 1);
         std::memcpy(out, window->text.data(), copied);
         out[copied] = '\0';
-        return LRESULT(copied);
+        return static_cast<LRESULT>(copied);
     }
     case WM_GETTEXTLENGTH: {
         auto [layer, guard, window] = lockWindow(handle);
-        return window ? LRESULT(window->text.size()) : 0;
+        return window ? static_cast<LRESULT>(window->text.size()) : 0;
     }
     case WM_ERASEBKGND: {
         auto [layer, guard, window] = lockWindow(handle);
@@ -133,7 +134,7 @@ BOOL PeekMessageA(LPMSG message, HWND handle, UINT filterMin, UINT filterMax, UI
         return FALSE;
     }
     auto [layer, guard] = lockLayer();
-    const uintptr_t filter = handleValue(handle);
+    const std::uintptr_t filter = handleValue(handle);
     for (auto queued = layer.queue.begin(); queued != layer.queue.end(); ++queued) {
         if ((filter && handleValue(queued->hwnd) != filter) ||
             !messageInRange(queued->message, filterMin, filterMax)) {
@@ -149,7 +150,7 @@ BOOL PeekMessageA(LPMSG message, HWND handle, UINT filterMin, UINT filterMax, UI
     if (!messageInRange(WM_PAINT, filterMin, filterMax)) {
         return FALSE;
     }
-    const uintptr_t needing = windowNeedingPaint(layer, filter);
+    const std::uintptr_t needing = windowNeedingPaint(layer, filter);
     if (!needing) {
         return FALSE;
     }

@@ -18,7 +18,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
         area = {rect->left, rect->top, rect->right, rect->bottom};
     }
     if (!handle) {
-        for (uintptr_t top : layer.topLevelWindows) {
+        for (std::uintptr_t top : layer.topLevelWindows) {
             layer.invalidate(*layer.window(top), rect ? &area : nullptr, erase != FALSE);
         }
         return TRUE;
@@ -71,9 +71,9 @@ BOOL GetUpdateRect(HWND handle, LPRECT rect, BOOL erase) {
     }
     if (erase && window->eraseNeeded && !area.empty()) {
         window->eraseNeeded = false;
-        const uintptr_t dc =
+        const std::uintptr_t dc =
             layer.createDeviceContext(DeviceContext::Target::window, handleValue(handle));
-        callProcedure(guard, handleValue(handle), WM_ERASEBKGND, WPARAM(dc), 0);
+        callProcedure(guard, handleValue(handle), WM_ERASEBKGND, static_cast<WPARAM>(dc), 0);
         layer.deleteDeviceContext(dc);
     }
     return area.empty() ? FALSE : TRUE;
@@ -88,7 +88,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
     const bool erase = window->eraseNeeded;
     window->invalid = {};
     window->eraseNeeded = false;
-    const uintptr_t dc =
+    const std::uintptr_t dc =
         layer.createDeviceContext(DeviceContext::Target::window, handleValue(handle));
     if (!dc) {
         return nullptr;
@@ -101,8 +101,8 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
     paint->rcPaint = area.empty() ? RECT{0, 0, 0, 0} : toRect(area);
     paint->fErase = FALSE;
     if (erase && !area.empty()) {
-        paint->fErase =
-            callProcedure(guard, handleValue(handle), WM_ERASEBKGND, WPARAM(dc), 0) == 0;
+        paint->fErase = callProcedure(guard, handleValue(handle), WM_ERASEBKGND,
+                                      static_cast<WPARAM>(dc), 0) == 0;
     }
     return asHandle<HDC>(dc);
 }

@@ -11,26 +11,27 @@ namespace {
 
 constexpr int dialogFrameSize = 3;
 
-void raise(Layer& layer, uintptr_t handle, const Window& window) {
-    std::vector<uintptr_t>& siblings = layer.siblingsOf(window);
+void raise(Layer& layer, std::uintptr_t handle, const Window& window) {
+    std::vector<std::uintptr_t>& siblings = layer.siblingsOf(window);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
     siblings.push_back(handle);
 }
 
 // A handle that is no window of ours but, while windows of ours are on a display server, another
 // program's window there; 0 otherwise.
-uint64_t foreignWindow(Layer& layer, HWND handle) {
-    return handle && !layer.window(handle) && layer.serverDisplay ? uint64_t(handleValue(handle))
-                                                                  : 0;
+std::uint64_t foreignWindow(Layer& layer, HWND handle) {
+    return handle && !layer.window(handle) && layer.serverDisplay
+               ? static_cast<std::uint64_t>(handleValue(handle))
+               : 0;
 }
 
 bool foreignOrigin(Layer& layer, HWND handle, POINT& origin) {
-    const uint64_t foreign = foreignWindow(layer, handle);
+    const std::uint64_t foreign = foreignWindow(layer, handle);
     PixelRect screen;
     if (!foreign || !layer.serverDisplay->foreignRect(foreign, screen)) {
         return false;
     }
-    origin = {LONG(screen.left), LONG(screen.top)};
+    origin = {static_cast<LONG>(screen.left), static_cast<LONG>(screen.top)};
     return true;
 }
 
@@ -39,12 +40,13 @@ bool foreignOrigin(Layer& layer, HWND handle, POINT& origin) {
 HWND GetParent(HWND handle) {
     auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
-        const uint64_t foreign = foreignWindow(layer, handle);
-        return foreign ? asHandle<HWND>(uintptr_t(layer.serverDisplay->foreignParent(foreign)))
+        const std::uint64_t foreign = foreignWindow(layer, handle);
+        return foreign ? asHandle<HWND>(static_cast<std::uintptr_t>(
+                             layer.serverDisplay->foreignParent(foreign)))
                        : nullptr;
     }
     if (window->foreignParent) {
-        return asHandle<HWND>(uintptr_t(window->foreignParent));
+        return asHandle<HWND>(static_cast<std::uintptr_t>(window->foreignParent));
     }
     return window->isChild() ? asHandle<HWND>(window->parent) : nullptr;
 }
@@ -54,14 +56,16 @@ BOOL GetWindowRect(HWND handle, LPRECT rect) {
     PixelRect foreign;
     if (!window && rect && foreignWindow(layer, handle) &&
         layer.serverDisplay->foreignRect(foreignWindow(layer, handle), foreign)) {
-        *rect = {LONG(foreign.left), LONG(foreign.top), LONG(foreign.right), LONG(foreign.bottom)};
+        *rect = {static_cast<LONG>(foreign.left), static_cast<LONG>(foreign.top),
+                 static_cast<LONG>(foreign.right), static_cast<LONG>(foreign.bottom)};
         return TRUE;
     }
     if (!window || !rect) {
         return FALSE;
     }
     const PixelRect screen = layer.screenRect(*window);
-    *rect = {LONG(screen.left), LONG(screen.top), LONG(screen.right), LONG(screen.bottom)};
+    *rect = {static_cast<LONG>(screen.left), static_cast<LONG>(screen.top),
+             static_cast<LONG>(screen.right), static_cast<LONG>(screen.bottom)};
     return TRUE;
 }
 
@@ -71,7 +75,7 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
         return FALSE;
     }
     const PixelRect client = window->clientRect();
-    *rect = {0, 0, LONG(client.right), LONG(client.bottom)};
+    *rect = {0, 0, static_cast<LONG>(client.right), static_cast<LONG>(client.bottom)};
     return TRUE;
 }
 
@@ -79,13 +83,13 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
     auto [layer, guard, window] = lockWindow(handle);
     if (!window) {
         // A host's window holding ours may be resized; where it lies is the host's business.
-        const uint64_t foreign = foreignWindow(layer, handle);
+        const std::uint64_t foreign = foreignWindow(layer, handle);
         return foreign && !(flags & SWP_NOSIZE) &&
                        layer.serverDisplay->resizeForeign(foreign, width, height)
                    ? TRUE
                    : FALSE;
     }
-    const uintptr_t self = handleValue(handle);
+    const std::uintptr_t self = handleValue(handle);
     if (!(flags & SWP_NOMOVE)) {
         window->rect = window->rect.offset(x - window->rect.left, y - window->rect.top);
     }
@@ -109,7 +113,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         window->style |= WS_VISIBLE;
     }
     if (flags & SWP_HIDEWINDOW) {
-        window->style &= ~DWORD(WS_VISIBLE);
+        window->style &= ~static_cast<DWORD>(WS_VISIBLE);
     }
     if (window->visible() != wasVisible) {
         layer.tellVisibility(self, *window, window->visible());
@@ -139,12 +143,13 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     if (destination) {
         target = layer.clientOrigin(*destination);
     }
-    const LONG dx = LONG(int64_t(origin.x) - target.x), dy = LONG(int64_t(origin.y) - target.y);
+    const LONG dx = static_cast<LONG>(static_cast<std::int64_t>(origin.x) - target.x),
+               dy = static_cast<LONG>(static_cast<std::int64_t>(origin.y) - target.y);
     for (UINT i = 0; i < count; ++i) {
-        points[i].x = LONG(int64_t(points[i].x) + dx);
-        points[i].y = LONG(int64_t(points[i].y) + dy);
+        points[i].x = static_cast<LONG>(static_cast<std::int64_t>(points[i].x) + dx);
+        points[i].y = static_cast<LONG>(static_cast<std::int64_t>(points[i].y) + dy);
     }
-    return MAKELONG(WORD(dx), WORD(dy));
+    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
 BOOL BringWindowToTop(HWND handle) {
@@ -172,21 +177,21 @@ BOOL IsWindowVisible(HWND handle) {
 
 HWND SetFocus(HWND handle) {
     auto [layer, guard] = lockLayer();
-    const uintptr_t next = handleValue(handle);
+    const std::uintptr_t next = handleValue(handle);
     if (handle && !layer.window(handle)) {
         return nullptr;
     }
-    const uintptr_t previous = layer.focus;
+    const std::uintptr_t previous = layer.focus;
     if (previous == next) {
         return asHandle<HWND>(previous);
     }
     layer.focus = next;
     layer.focusMoved(previous, next);
     if (previous) {
-        layer.callProcedure(guard, previous, WM_KILLFOCUS, WPARAM(next), 0);
+        layer.callProcedure(guard, previous, WM_KILLFOCUS, static_cast<WPARAM>(next), 0);
     }
     if (next && layer.focus == next) {
-        layer.callProcedure(guard, next, WM_SETFOCUS, WPARAM(previous), 0);
+        layer.callProcedure(guard, next, WM_SETFOCUS, static_cast<WPARAM>(previous), 0);
     }
     return asHandle<HWND>(previous);
 }

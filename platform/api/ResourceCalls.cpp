@@ -7,8 +7,8 @@ using namespace win32layer;
 
 namespace {
 
-constexpr uintptr_t firstSystemCursor = 32512;
-constexpr uintptr_t lastSystemCursor = 32651;
+constexpr std::uintptr_t firstSystemCursor = 32512;
+constexpr std::uintptr_t lastSystemCursor = 32651;
 
 } // namespace
 
@@ -17,7 +17,7 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
     if (!instance || !name || !IS_INTRESOURCE(name)) {
         return nullptr;
     }
-    const int id = int(reinterpret_cast<uintptr_t>(name));
+    const int id = static_cast<int>(reinterpret_cast<std::uintptr_t>(name));
     auto [layer, guard] = lockLayer();
     // Every bitmap is an object of its own; they share the decoded pixels until one is drawn into.
     std::shared_ptr<const Surface> pixels = decodedResource(layer.moduleBitmaps, instance, id);
@@ -28,7 +28,7 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    const auto id = reinterpret_cast<uintptr_t>(name);
+    const auto id = reinterpret_cast<std::uintptr_t>(name);
     if (instance || !IS_INTRESOURCE(name) || id < firstSystemCursor || id > lastSystemCursor) {
         return nullptr;
     }

@@ -18,9 +18,9 @@ std::vector<std::string_view> splitLines(std::string_view text, bool singleLine)
         lines.push_back(text);
         return lines;
     }
-    size_t start = 0;
+    std::size_t start = 0;
     while (true) {
-        const size_t end = text.find('\n', start);
+        const std::size_t end = text.find('\n', start);
         std::string_view line =
             text.substr(start, end == std::string_view::npos ? end : end - start);
         if (!line.empty() && line.back() == '\r') {
@@ -34,9 +34,9 @@ std::vector<std::string_view> splitLines(std::string_view text, bool singleLine)
     }
 }
 
-int64_t lineLeft(const RECT& rect, int64_t width, UINT format) {
+std::int64_t lineLeft(const RECT& rect, std::int64_t width, UINT format) {
     if (format & DT_CENTER) {
-        return rect.left + (int64_t(rect.right) - rect.left - width) / 2;
+        return rect.left + (static_cast<std::int64_t>(rect.right) - rect.left - width) / 2;
     }
     if (format & DT_RIGHT) {
         return rect.right - width;
@@ -44,14 +44,14 @@ int64_t lineLeft(const RECT& rect, int64_t width, UINT format) {
     return rect.left;
 }
 
-int64_t blockTop(const RECT& rect, int64_t height, UINT format) {
+std::int64_t blockTop(const RECT& rect, std::int64_t height, UINT format) {
     if (!(format & DT_SINGLELINE)) {
         return rect.top;
     }
     if (format & DT_VCENTER) {
         // Half the rectangle less half the text, each halved on its own: text of an odd height
         // in a rectangle of an even one sits half a pixel lower than halving the difference.
-        return rect.top + (int64_t(rect.bottom) - rect.top) / 2 - height / 2;
+        return rect.top + (static_cast<std::int64_t>(rect.bottom) - rect.top) / 2 - height / 2;
     }
     if (format & DT_BOTTOM) {
         return rect.bottom - height;
@@ -66,8 +66,9 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (!context || !text || !rect) {
         return 0;
     }
-    const size_t length = count < 0 ? strnlen(text, maxTextLength) : size_t(count);
-    if (length > size_t(maxTextLength)) {
+    const std::size_t length =
+        count < 0 ? strnlen(text, maxTextLength) : static_cast<std::size_t>(count);
+    if (length > static_cast<std::size_t>(maxTextLength)) {
         return 0;
     }
     FontFace* face = layer.faceOf(*context);
@@ -75,18 +76,20 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
         return 0;
     }
     const auto lines = splitLines(std::string_view(text, length), (format & DT_SINGLELINE) != 0);
-    const int64_t lineHeight = face->lineHeight();
-    const int64_t height = lineHeight * int64_t(lines.size());
-    const int64_t top = blockTop(*rect, height, format);
+    const std::int64_t lineHeight = face->lineHeight();
+    const std::int64_t height = lineHeight * static_cast<std::int64_t>(lines.size());
+    const std::int64_t top = blockTop(*rect, height, format);
 
     if (format & DT_CALCRECT) {
-        int64_t widest = 0;
+        std::int64_t widest = 0;
         for (std::string_view line : lines) {
-            widest = std::max<int64_t>(widest, face->measure(line.data(), line.size()));
+            widest = std::max<std::int64_t>(widest, face->measure(line.data(), line.size()));
         }
-        rect->right = LONG(std::clamp<int64_t>(rect->left + widest, INT32_MIN, INT32_MAX));
-        rect->bottom = LONG(std::clamp<int64_t>(rect->top + height, INT32_MIN, INT32_MAX));
-        return int(height);
+        rect->right =
+            static_cast<LONG>(std::clamp<std::int64_t>(rect->left + widest, INT32_MIN, INT32_MAX));
+        rect->bottom =
+            static_cast<LONG>(std::clamp<std::int64_t>(rect->top + height, INT32_MIN, INT32_MAX));
+        return static_cast<int>(height);
     }
 
     DrawTarget target = layer.targetOf(*context);
@@ -99,14 +102,14 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
         const TextColors colors{pixelForSurface(surface, context->textColor),
                                 context->backgroundMode == OPAQUE,
                                 pixelForSurface(surface, context->backgroundColor)};
-        int64_t y = top;
+        std::int64_t y = top;
         for (std::string_view line : lines) {
-            const int64_t x = lineLeft(*rect, face->measure(line.data(), line.size()), format);
+            const std::int64_t x = lineLeft(*rect, face->measure(line.data(), line.size()), format);
             renderTextLine(*target.surface, clip, *face, x, y, line.data(), line.size(), colors);
             y += lineHeight;
         }
     }
-    return int(std::clamp<int64_t>(top - rect->top + height, 1, INT32_MAX));
+    return static_cast<int>(std::clamp<std::int64_t>(top - rect->top + height, 1, INT32_MAX));
 }
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
@@ -118,7 +121,7 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size) {
     if (!face) {
         return FALSE;
     }
-    size->cx = face->measure(text, size_t(count));
+    size->cx = face->measure(text, static_cast<std::size_t>(count));
     size->cy = face->lineHeight();
     return TRUE;
 }

@@ -20,24 +20,24 @@
 // ---- Basic types --------------------------------------------------------------------------------
 
 using BOOL = int;
-using BYTE = uint8_t;
-using WORD = uint16_t;
-using ATOM = uint16_t;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using ATOM = std::uint16_t;
 using CHAR = char;
-using SHORT = int16_t;
+using SHORT = std::int16_t;
 using INT = int;
-using LONG = int32_t;
-using ULONG = uint32_t;
-using DWORD = uint32_t;
-using UINT = uint32_t;
-using COLORREF = uint32_t;
-using INT_PTR = intptr_t;
-using UINT_PTR = uintptr_t;
-using LONG_PTR = intptr_t;
-using ULONG_PTR = uintptr_t;
-using WPARAM = uintptr_t;
-using LPARAM = intptr_t;
-using LRESULT = intptr_t;
+using LONG = std::int32_t;
+using ULONG = std::uint32_t;
+using DWORD = std::uint32_t;
+using UINT = std::uint32_t;
+using COLORREF = std::uint32_t;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
 using LPVOID = void*;
 using LPCVOID = const void*;
 using LPSTR = char*;
@@ -191,8 +191,8 @@ using LPMSG = MSG*;
 #define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) ((BYTE)((rgb) >> 16))
 
-#define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))
+#define LOWORD(l) ((WORD)(((std::uintptr_t)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((std::uintptr_t)(l)) >> 16) & 0xffff))
 #define MAKELONG(a, b) ((LONG)(((WORD)(a)) | ((DWORD)((WORD)(b))) << 16))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))

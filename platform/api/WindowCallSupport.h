@@ -12,17 +12,17 @@
 
 namespace win32layer {
 
-constexpr size_t maxClassNameLength = 256;
+constexpr std::size_t maxClassNameLength = 256;
 
 inline std::string lowerCase(const char* text) {
     std::string result(text, strnlen(text, maxClassNameLength + 1));
     std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
 }
 
 inline std::string classKey(const std::string& lowerName, HINSTANCE instance) {
-    return lowerName + '\n' + std::to_string(reinterpret_cast<uintptr_t>(instance));
+    return lowerName + '\n' + std::to_string(reinterpret_cast<std::uintptr_t>(instance));
 }
 
 inline bool validName(LPCSTR name) {
@@ -44,13 +44,14 @@ inline WindowClass* findClass(Layer& layer, LPCSTR name, HINSTANCE instance) {
     return nullptr;
 }
 
-inline LRESULT callProcedure(std::unique_lock<SpinMutex>& guard, uintptr_t handle, UINT message,
-                             WPARAM wParam, LPARAM lParam) {
+inline LRESULT callProcedure(std::unique_lock<SpinMutex>& guard, std::uintptr_t handle,
+                             UINT message, WPARAM wParam, LPARAM lParam) {
     return Layer::instance().callProcedure(guard, handle, message, wParam, lParam);
 }
 
 inline RECT toRect(const PixelRect& r) {
-    return {LONG(r.left), LONG(r.top), LONG(r.right), LONG(r.bottom)};
+    return {static_cast<LONG>(r.left), static_cast<LONG>(r.top), static_cast<LONG>(r.right),
+            static_cast<LONG>(r.bottom)};
 }
 
 } // namespace win32layer

@@ -17,28 +17,28 @@ namespace {
 constexpr int defaultWidth = 640;
 constexpr int defaultHeight = 480;
 
-void collectSubtree(Layer& layer, uintptr_t handle, std::vector<uintptr_t>& out) {
+void collectSubtree(Layer& layer, std::uintptr_t handle, std::vector<std::uintptr_t>& out) {
     Window* window = layer.window(handle);
     if (!window) {
         return;
     }
     out.push_back(handle);
-    for (uintptr_t child : window->children) {
+    for (std::uintptr_t child : window->children) {
         collectSubtree(layer, child, out);
     }
 }
 
 // Takes a window and whatever children it still has out of the layer.
-void removeWindow(Layer& layer, uintptr_t handle) {
+void removeWindow(Layer& layer, std::uintptr_t handle) {
     Window* window = layer.window(handle);
     if (!window) {
         return;
     }
-    const std::vector<uintptr_t> children = window->children;
-    for (uintptr_t child : children) {
+    const std::vector<std::uintptr_t> children = window->children;
+    for (std::uintptr_t child : children) {
         removeWindow(layer, child);
     }
-    std::vector<uintptr_t>& siblings = layer.siblingsOf(*window);
+    std::vector<std::uintptr_t>& siblings = layer.siblingsOf(*window);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
     if (auto found = layer.classes.find(window->classKey); found != layer.classes.end()) {
         --found->second.windowCount;
@@ -92,28 +92,29 @@ void applyDefaultsAndLimits(int& x, int& y, int& width, int& height) {
 std::unique_ptr<Window> newWindow(Layer& layer, const CREATESTRUCTA& create,
                                   const WindowClass& windowClass, const ParentPlace& place) {
     auto window = std::make_unique<Window>();
-    const uintptr_t parent = handleValue(create.hwndParent); // zero unless a child
+    const std::uintptr_t parent = handleValue(create.hwndParent); // zero unless a child
     window->parent = place.foreignParent ? 0 : parent;
-    window->foreignParent = place.foreignParent ? uint64_t(parent) : 0;
+    window->foreignParent = place.foreignParent ? static_cast<std::uint64_t>(parent) : 0;
     window->display = layer.displayFor(place.parentWindow, place.foreignParent);
     window->classKey = windowClass.key;
     window->procedure = windowClass.description.lpfnWndProc;
     window->classBrush = windowClass.description.hbrBackground;
     window->instance = create.hInstance;
-    window->id = place.child ? LONG_PTR(reinterpret_cast<uintptr_t>(create.hMenu)) : 0;
-    window->style = DWORD(create.style);
+    window->id =
+        place.child ? static_cast<LONG_PTR>(reinterpret_cast<std::uintptr_t>(create.hMenu)) : 0;
+    window->style = static_cast<DWORD>(create.style);
     window->exStyle = create.dwExStyle;
-    window->rect = {create.x, create.y, int64_t(create.x) + create.cx,
-                    int64_t(create.y) + create.cy};
+    window->rect = {create.x, create.y, static_cast<std::int64_t>(create.x) + create.cx,
+                    static_cast<std::int64_t>(create.y) + create.cy};
     window->client = Surface(create.cx, create.cy, false, monoWhite);
     return window;
 }
 
 // Enters the window into the handle table, its class's count and its parent's children (or the
 // top-level windows), and tells the display; 0 when the table is full.
-uintptr_t insertWindow(Layer& layer, std::unique_ptr<Window> window, WindowClass& windowClass,
-                       const ParentPlace& place) {
-    const uintptr_t handle = layer.table.insert(std::move(window));
+std::uintptr_t insertWindow(Layer& layer, std::unique_ptr<Window> window, WindowClass& windowClass,
+                            const ParentPlace& place) {
+    const std::uintptr_t handle = layer.table.insert(std::move(window));
     if (!handle) {
         return 0;
     }
@@ -128,7 +129,7 @@ uintptr_t insertWindow(Layer& layer, std::unique_ptr<Window> window, WindowClass
 }
 
 // WM_NCCREATE, then WM_CREATE; a window whose procedure refuses either is destroyed again.
-bool sendCreationMessages(std::unique_lock<SpinMutex>& guard, uintptr_t handle,
+bool sendCreationMessages(std::unique_lock<SpinMutex>& guard, std::uintptr_t handle,
                           CREATESTRUCTA& create) {
     const auto lParam = reinterpret_cast<LPARAM>(&create);
     if (!callProcedure(guard, handle, WM_NCCREATE, 0, lParam) ||
@@ -141,7 +142,7 @@ bool sendCreationMessages(std::unique_lock<SpinMutex>& guard, uintptr_t handle,
 }
 
 // A window created visible (or made visible while it was created) waits for its first paint.
-void showIfVisible(Layer& layer, uintptr_t handle) {
+void showIfVisible(Layer& layer, std::uintptr_t handle) {
     if (Window* window = layer.window(handle); window && window->visible()) {
         layer.invalidate(*window, nullptr, true);
         layer.tellVisibility(handle, *window, true);
@@ -164,10 +165,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     applyDefaultsAndLimits(x, y, width, height);
-    CREATESTRUCTA create{param,       instance,   menu,      place.child ? parent : nullptr,
-                         height,      width,      y,         x,
-                         LONG(style), windowName, className, exStyle};
-    const uintptr_t handle =
+    CREATESTRUCTA create{param,     instance, menu, place.child ? parent : nullptr, height,
+                         width,     y,        x,    static_cast<LONG>(style),       windowName,
+                         className, exStyle};
+    const std::uintptr_t handle =
         insertWindow(layer, newWindow(layer, create, *windowClass, place), *windowClass, place);
     if (!handle || !sendCreationMessages(guard, handle, create)) {
         return nullptr;
@@ -181,13 +182,13 @@ BOOL DestroyWindow(HWND handle) {
     if (!window || window->destroying) {
         return FALSE;
     }
-    std::vector<uintptr_t> subtree;
+    std::vector<std::uintptr_t> subtree;
     collectSubtree(layer, handleValue(handle), subtree);
-    for (uintptr_t member : subtree) {
+    for (std::uintptr_t member : subtree) {
         layer.window(member)->destroying = true;
     }
     if (std::find(subtree.begin(), subtree.end(), layer.focus) != subtree.end()) {
-        const uintptr_t focused = std::exchange(layer.focus, 0);
+        const std::uintptr_t focused = std::exchange(layer.focus, 0);
         layer.focusMoved(focused, 0);
         callProcedure(guard, focused, WM_KILLFOCUS, 0, 0);
     }
@@ -196,7 +197,7 @@ BOOL DestroyWindow(HWND handle) {
     }
     // The window hears of its destruction before its children do; the final message goes to the
     // children first.
-    for (uintptr_t member : subtree) {
+    for (std::uintptr_t member : subtree) {
         callProcedure(guard, member, WM_DESTROY, 0, 0);
     }
     for (auto member = subtree.rbegin(); member != subtree.rend(); ++member) {
@@ -226,11 +227,11 @@ LONG_PTR GetWindowLongPtrA(HWND handle, int index) {
     case GWLP_HINSTANCE:
         return reinterpret_cast<LONG_PTR>(window->instance);
     case GWLP_HWNDPARENT:
-        return LONG_PTR(window->parent);
+        return static_cast<LONG_PTR>(window->parent);
     case GWL_STYLE:
-        return LONG_PTR(LONG(window->style));
+        return static_cast<LONG_PTR>(static_cast<LONG>(window->style));
     case GWL_EXSTYLE:
-        return LONG_PTR(LONG(window->exStyle));
+        return static_cast<LONG_PTR>(static_cast<LONG>(window->exStyle));
     default:
         return 0;
     }
@@ -255,9 +256,11 @@ LONG_PTR SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
     case GWLP_ID:
         return std::exchange(window->id, value);
     case GWL_STYLE:
-        return LONG_PTR(LONG(std::exchange(window->style, DWORD(value))));
+        return static_cast<LONG_PTR>(
+            static_cast<LONG>(std::exchange(window->style, static_cast<DWORD>(value))));
     case GWL_EXSTYLE:
-        return LONG_PTR(LONG(std::exchange(window->exStyle, DWORD(value))));
+        return static_cast<LONG_PTR>(
+            static_cast<LONG>(std::exchange(window->exStyle, static_cast<DWORD>(value))));
     default:
         return 0;
     }
@@ -268,14 +271,14 @@ LONG GetWindowLongA(HWND handle, int index) {
     if (index == GWL_WNDPROC && sizeof(LONG_PTR) > sizeof(LONG)) {
         return 0;
     }
-    return LONG(GetWindowLongPtrA(handle, index));
+    return static_cast<LONG>(GetWindowLongPtrA(handle, index));
 }
 
 LONG SetWindowLongA(HWND handle, int index, LONG value) {
     if (index == GWL_WNDPROC && sizeof(LONG_PTR) > sizeof(LONG)) {
         return 0;
     }
-    return LONG(SetWindowLongPtrA(handle, index, LONG_PTR(value)));
+    return static_cast<LONG>(SetWindowLongPtrA(handle, index, static_cast<LONG_PTR>(value)));
 }
 
 int GetWindowTextA(HWND handle, LPSTR text, int capacity) {
@@ -283,11 +286,12 @@ int GetWindowTextA(HWND handle, LPSTR text, int capacity) {
         return 0;
     }
     text[0] = '\0';
-    return int(SendMessageA(handle, WM_GETTEXT, WPARAM(capacity), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(SendMessageA(handle, WM_GETTEXT, static_cast<WPARAM>(capacity),
+                                         reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthA(HWND handle) {
-    return int(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
+    return static_cast<int>(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL SetWindowTextA(HWND handle, LPCSTR text) {

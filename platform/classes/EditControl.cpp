@@ -14,8 +14,8 @@ using namespace win32layer;
 namespace {
 
 // Typing stops at this many characters unless EM_LIMITTEXT says otherwise.
-constexpr size_t defaultTextLimit = 30000;
-constexpr size_t unlimitedText = 0x7FFFFFFE;
+constexpr std::size_t defaultTextLimit = 30000;
+constexpr std::size_t unlimitedText = 0x7FFFFFFE;
 constexpr char backspaceCharacter = 0x08;
 constexpr char selectAllCharacter = 0x01; // Ctrl+A
 constexpr char deleteCharacter = 0x7F;
@@ -28,15 +28,16 @@ public:
     HFONT font = nullptr;
     int leftMargin = 0;
     int rightMargin = 0;
-    size_t anchor = 0; // where the selection starts; equal to caret when nothing is selected
-    size_t caret = 0;  // where typing happens
-    size_t limit = defaultTextLimit;
-    int64_t scroll = 0; // pixels scrolled out at the left while the text is wider than the control
+    std::size_t anchor = 0; // where the selection starts; equal to caret when nothing is selected
+    std::size_t caret = 0;  // where typing happens
+    std::size_t limit = defaultTextLimit;
+    std::int64_t scroll =
+        0; // pixels scrolled out at the left while the text is wider than the control
 
-    size_t selectionStart() const { return std::min(anchor, caret); }
-    size_t selectionEnd() const { return std::max(anchor, caret); }
+    std::size_t selectionStart() const { return std::min(anchor, caret); }
+    std::size_t selectionEnd() const { return std::max(anchor, caret); }
     bool hasSelection() const { return anchor != caret; }
-    void placeCaret(size_t position, bool extendSelection) {
+    void placeCaret(std::size_t position, bool extendSelection) {
         caret = position;
         if (!extendSelection) {
             anchor = position;
@@ -56,12 +57,13 @@ struct EditView {
 
 // Where the text lies in the control, measured with the control's font.
 struct EditLayout {
-    std::vector<int64_t> offsets; // x of each caret position, 0 .. text length, from the origin
-    int64_t origin = 0;
-    int64_t lineHeight = 0;
-    int64_t scroll = 0;
+    std::vector<std::int64_t>
+        offsets; // x of each caret position, 0 .. text length, from the origin
+    std::int64_t origin = 0;
+    std::int64_t lineHeight = 0;
+    std::int64_t scroll = 0;
 
-    int64_t xOf(size_t position) const { return origin + offsets[position]; }
+    std::int64_t xOf(std::size_t position) const { return origin + offsets[position]; }
 };
 
 EditState* stateOf(Layer& layer, HWND handle) {
@@ -81,8 +83,8 @@ bool snapshot(HWND handle, EditView& view) {
     view.state = *state;
     view.style = window->style;
     view.focused = layer.focus == handleValue(handle);
-    view.width = int(window->client.width);
-    view.height = int(window->client.height);
+    view.width = static_cast<int>(window->client.width);
+    view.height = static_cast<int>(window->client.height);
     return true;
 }
 
@@ -98,10 +100,10 @@ template <typename Change> void changeEdit(HWND handle, Change&& change) {
 }
 
 void replaceSelection(std::string& text, EditState& state, std::string_view typed) {
-    const size_t start = std::min(state.selectionStart(), text.size());
-    const size_t end = std::min(state.selectionEnd(), text.size());
+    const std::size_t start = std::min(state.selectionStart(), text.size());
+    const std::size_t end = std::min(state.selectionEnd(), text.size());
     text.erase(start, end - start);
-    const size_t room = state.limit > text.size() ? state.limit - text.size() : 0;
+    const std::size_t room = state.limit > text.size() ? state.limit - text.size() : 0;
     const std::string_view kept = typed.substr(0, std::min(room, typed.size()));
     text.insert(start, kept);
     state.placeCaret(start + kept.size(), false);
@@ -130,7 +132,7 @@ void typeCharacter(HWND handle, char character) {
 void pressKey(HWND handle, int key) {
     const bool shift = GetAsyncKeyState(VK_SHIFT) < 0;
     changeEdit(handle, [key, shift](Window& window, EditState& state) {
-        const size_t length = window.text.size();
+        const std::size_t length = window.text.size();
         switch (key) {
         case VK_LEFT:
             if (state.hasSelection() && !shift) {
@@ -166,13 +168,15 @@ void pressKey(HWND handle, int key) {
 
 void setSelection(HWND handle, WPARAM start, LPARAM end) {
     changeEdit(handle, [start, end](Window& window, EditState& state) {
-        const size_t length = window.text.size();
-        if (int(start) == -1) {
+        const std::size_t length = window.text.size();
+        if (static_cast<int>(start) == -1) {
             state.anchor = state.caret; // takes the selection away, leaves the caret
             return true;
         }
-        state.anchor = std::min(size_t(start), length);
-        state.caret = int(end) == -1 ? length : std::min(size_t(DWORD(end)), length);
+        state.anchor = std::min(static_cast<std::size_t>(start), length);
+        state.caret = static_cast<int>(end) == -1
+                          ? length
+                          : std::min(static_cast<std::size_t>(static_cast<DWORD>(end)), length);
         return true;
     });
 }
@@ -182,15 +186,16 @@ LRESULT selection(HWND handle, WPARAM startOut, LPARAM endOut) {
     if (!snapshot(handle, view)) {
         return 0;
     }
-    const auto start = DWORD(view.state.selectionStart());
-    const auto end = DWORD(view.state.selectionEnd());
+    const auto start = static_cast<DWORD>(view.state.selectionStart());
+    const auto end = static_cast<DWORD>(view.state.selectionEnd());
     if (auto* out = reinterpret_cast<DWORD*>(startOut)) {
         *out = start;
     }
     if (auto* out = reinterpret_cast<DWORD*>(endOut)) {
         *out = end;
     }
-    return LRESULT(MAKELONG(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF)));
+    return static_cast<LRESULT>(
+        MAKELONG(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF)));
 }
 
 void setMargins(HWND handle, WPARAM which, LPARAM margins) {
@@ -198,10 +203,10 @@ void setMargins(HWND handle, WPARAM which, LPARAM margins) {
         // Margins from the font's own measures are taken as none: our fonts carry no overhang.
         const bool fromFont = which == EC_USEFONTINFO;
         if (fromFont || (which & EC_LEFTMARGIN)) {
-            state.leftMargin = fromFont ? 0 : int(LOWORD(margins));
+            state.leftMargin = fromFont ? 0 : static_cast<int>(LOWORD(margins));
         }
         if (fromFont || (which & EC_RIGHTMARGIN)) {
-            state.rightMargin = fromFont ? 0 : int(HIWORD(margins));
+            state.rightMargin = fromFont ? 0 : static_cast<int>(HIWORD(margins));
         }
         return true;
     });
@@ -220,12 +225,12 @@ EditLayout layoutOf(HDC dc, const EditView& view) {
     GetTextExtentPoint32A(dc, " ", 1, &line);
     layout.lineHeight = line.cy;
 
-    const int64_t areaLeft = view.state.leftMargin;
-    const int64_t areaWidth =
-        std::max<int64_t>(0, int64_t(view.width) - view.state.rightMargin - areaLeft);
-    const int64_t textWidth = layout.offsets.back();
+    const std::int64_t areaLeft = view.state.leftMargin;
+    const std::int64_t areaWidth = std::max<std::int64_t>(0, static_cast<std::int64_t>(view.width) -
+                                                                 view.state.rightMargin - areaLeft);
+    const std::int64_t textWidth = layout.offsets.back();
     if (textWidth <= areaWidth) {
-        int64_t spare = areaWidth - textWidth;
+        std::int64_t spare = areaWidth - textWidth;
         if (view.style & ES_CENTER) {
             layout.origin = areaLeft + spare / 2;
         } else if (view.style & ES_RIGHT) {
@@ -236,8 +241,8 @@ EditLayout layoutOf(HDC dc, const EditView& view) {
         return layout;
     }
     // Too wide: scroll as little as keeps the caret in view.
-    const int64_t caretX = layout.offsets[std::min(view.state.caret, view.text.size())];
-    int64_t scroll = std::clamp<int64_t>(view.state.scroll, 0, textWidth - areaWidth);
+    const std::int64_t caretX = layout.offsets[std::min(view.state.caret, view.text.size())];
+    std::int64_t scroll = std::clamp<std::int64_t>(view.state.scroll, 0, textWidth - areaWidth);
     if (caretX - scroll > areaWidth) {
         scroll = caretX - areaWidth;
     }
@@ -249,39 +254,41 @@ EditLayout layoutOf(HDC dc, const EditView& view) {
     return layout;
 }
 
-void drawRun(HDC dc, const std::string& text, size_t from, size_t to, const EditLayout& layout) {
+void drawRun(HDC dc, const std::string& text, std::size_t from, std::size_t to,
+             const EditLayout& layout) {
     if (from >= to) {
         return;
     }
-    RECT box{LONG(layout.xOf(from)), 0, LONG(layout.xOf(to)), LONG(layout.lineHeight)};
-    DrawTextA(dc, text.data() + from, int(to - from), &box,
+    RECT box{static_cast<LONG>(layout.xOf(from)), 0, static_cast<LONG>(layout.xOf(to)),
+             static_cast<LONG>(layout.lineHeight)};
+    DrawTextA(dc, text.data() + from, static_cast<int>(to - from), &box,
               DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP | DT_NOCLIP);
 }
 
 void drawSelectedText(HDC dc, const EditView& view, const EditLayout& layout) {
-    const size_t start = std::min(view.state.selectionStart(), view.text.size());
-    const size_t end = std::min(view.state.selectionEnd(), view.text.size());
+    const std::size_t start = std::min(view.state.selectionStart(), view.text.size());
+    const std::size_t end = std::min(view.state.selectionEnd(), view.text.size());
     drawRun(dc, view.text, 0, start, layout);
     drawRun(dc, view.text, end, view.text.size(), layout);
-    const RECT highlight{LONG(layout.xOf(start)), 0, LONG(layout.xOf(end)),
-                         LONG(layout.lineHeight)};
+    const RECT highlight{static_cast<LONG>(layout.xOf(start)), 0,
+                         static_cast<LONG>(layout.xOf(end)), static_cast<LONG>(layout.lineHeight)};
     FillRect(dc, &highlight, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     drawRun(dc, view.text, start, end, layout);
 }
 
 void drawCaret(HDC dc, const EditView& view, const EditLayout& layout) {
-    const int64_t x = std::clamp<int64_t>(layout.xOf(std::min(view.state.caret, view.text.size())),
-                                          0, std::max(0, view.width - 1));
+    const std::int64_t x = std::clamp<std::int64_t>(
+        layout.xOf(std::min(view.state.caret, view.text.size())), 0, std::max(0, view.width - 1));
     HGDIOBJ previousPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    MoveToEx(dc, int(x), 0, nullptr);
-    LineTo(dc, int(x), int(layout.lineHeight));
+    MoveToEx(dc, static_cast<int>(x), 0, nullptr);
+    LineTo(dc, static_cast<int>(x), static_cast<int>(layout.lineHeight));
     SelectObject(dc, previousPen);
 }
 
 HGDIOBJ selectEditFont(HDC dc, const EditView& view) {
-    return SelectObject(dc,
-                        view.state.font ? HGDIOBJ(view.state.font) : GetStockObject(SYSTEM_FONT));
+    return SelectObject(dc, view.state.font ? static_cast<HGDIOBJ>(view.state.font)
+                                            : GetStockObject(SYSTEM_FONT));
 }
 
 void paintEdit(HWND handle) {
@@ -328,8 +335,8 @@ void placeCaretAt(HWND handle, int x) {
     const EditLayout layout = layoutOf(dc, view);
     SelectObject(dc, previousFont);
     ReleaseDC(handle, dc);
-    size_t nearest = 0;
-    for (size_t i = 1; i < layout.offsets.size(); ++i) {
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < layout.offsets.size(); ++i) {
         if (std::llabs(layout.xOf(i) - x) < std::llabs(layout.xOf(nearest) - x)) {
             nearest = i;
         }
@@ -373,10 +380,10 @@ LRESULT CALLBACK editWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         return result;
     }
     case WM_CHAR:
-        typeCharacter(handle, char(wParam));
+        typeCharacter(handle, static_cast<char>(wParam));
         return 0;
     case WM_KEYDOWN:
-        pressKey(handle, int(wParam));
+        pressKey(handle, static_cast<int>(wParam));
         return 0;
     case WM_SETFONT:
         changeEdit(handle, [wParam, lParam](Window&, EditState& state) {
@@ -394,7 +401,7 @@ LRESULT CALLBACK editWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
     case EM_GETMARGINS: {
         EditView view;
         return snapshot(handle, view)
-                   ? LRESULT(MAKELONG(view.state.leftMargin, view.state.rightMargin))
+                   ? static_cast<LRESULT>(MAKELONG(view.state.leftMargin, view.state.rightMargin))
                    : 0;
     }
     case EM_SETSEL:
@@ -404,7 +411,7 @@ LRESULT CALLBACK editWindowProcedure(HWND handle, UINT message, WPARAM wParam, L
         return selection(handle, wParam, lParam);
     case EM_LIMITTEXT:
         changeEdit(handle, [wParam](Window&, EditState& state) {
-            state.limit = wParam == 0 ? unlimitedText : size_t(wParam);
+            state.limit = wParam == 0 ? unlimitedText : static_cast<std::size_t>(wParam);
             return false;
         });
         return 0;

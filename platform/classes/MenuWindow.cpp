@@ -47,7 +47,7 @@ void drawItem(HDC dc, const MenuItem& item, const RECT& rect, bool highlighted, 
         DeleteObject(checkPen);
     }
     RECT textRect{rect.left + menuCheckColumnWidth, rect.top, rect.right, rect.bottom};
-    DrawTextA(dc, item.text.data(), int(item.text.size()), &textRect,
+    DrawTextA(dc, item.text.data(), static_cast<int>(item.text.size()), &textRect,
               DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
 }
 
@@ -79,8 +79,9 @@ void paintMenu(HWND handle) {
     SelectObject(dc, previousPen);
     HGDIOBJ previousFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
-    for (size_t i = 0; i < menu.items.size() && i < menu.itemRects.size(); ++i) {
-        drawItem(dc, menu.items[i], menu.itemRects[i], int(i) == menu.highlighted, shadowPen);
+    for (std::size_t i = 0; i < menu.items.size() && i < menu.itemRects.size(); ++i) {
+        drawItem(dc, menu.items[i], menu.itemRects[i], static_cast<int>(i) == menu.highlighted,
+                 shadowPen);
     }
     SelectObject(dc, previousFont);
     DeleteObject(shadowPen);

@@ -21,8 +21,8 @@ namespace win32layer {
 struct WindowPlacement {
     enum class Kind { topLevel, child, embedded };
     Kind kind = Kind::topLevel;
-    uintptr_t parent = 0;       // child: the layer's handle of the window it lies in
-    uint64_t foreignParent = 0; // embedded: the server's id of the other program's window
+    std::uintptr_t parent = 0;       // child: the layer's handle of the window it lies in
+    std::uint64_t foreignParent = 0; // embedded: the server's id of the other program's window
     // Within the parent or the foreign window; on the screen for a top-level window.
     PixelRect rect;
 };
@@ -38,8 +38,8 @@ struct DisplayEvent {
         destroyed, // the window is gone from the server, or the connection broke
     };
     Kind kind = Kind::motion;
-    uintptr_t window = 0; // the layer's handle
-    int x = 0;            // client coordinates of the window
+    std::uintptr_t window = 0; // the layer's handle
+    int x = 0;                 // client coordinates of the window
     int y = 0;
     int button = 0;      // VK_LBUTTON, VK_MBUTTON or VK_RBUTTON
     InputSnapshot input; // pointer, buttons and modifiers once the event has happened
@@ -55,19 +55,20 @@ public:
     virtual int screenHeight() const = 0;
 
     // --- the display's windows; window is the layer's handle value
-    virtual void windowCreated(uintptr_t window, const WindowPlacement& placement) = 0;
-    virtual void windowDestroyed(uintptr_t window) = 0;
+    virtual void windowCreated(std::uintptr_t window, const WindowPlacement& placement) = 0;
+    virtual void windowDestroyed(std::uintptr_t window) = 0;
     // The window's new rect, within its parent as in its placement.
-    virtual void windowMoved(uintptr_t window, const PixelRect& rect) = 0;
-    virtual void windowVisibility(uintptr_t window, bool visible) = 0;
+    virtual void windowMoved(std::uintptr_t window, const PixelRect& rect) = 0;
+    virtual void windowVisibility(std::uintptr_t window, bool visible) = 0;
     // New pixels of a window's client area are ready within area (client coordinates).
-    virtual void windowPainted(uintptr_t window, const Surface& client, const PixelRect& area) = 0;
+    virtual void windowPainted(std::uintptr_t window, const Surface& client,
+                               const PixelRect& area) = 0;
     // A menu above everything at screenRect, moved here from the display it was made on; it takes
     // the pointer and the keyboard until it goes. False when the pointer could not be taken.
-    virtual bool popupCreated(uintptr_t window, const PixelRect& screenRect) = 0;
+    virtual bool popupCreated(std::uintptr_t window, const PixelRect& screenRect) = 0;
     // The keyboard focus to one of the display's windows, or with 0 back to the foreign window the
     // last focused one was embedded in.
-    virtual void focusWindow(uintptr_t window) = 0;
+    virtual void focusWindow(std::uintptr_t window) = 0;
     // Whether any window is still shown; a display opened for embedded windows closes without.
     virtual bool hasWindows() const = 0;
     virtual bool broken() const = 0;
@@ -84,11 +85,11 @@ public:
     virtual bool takeEscape() = 0;
 
     // --- other programs' windows, by the server's id
-    virtual bool foreignWindowExists(uint64_t foreign) = 0;
+    virtual bool foreignWindowExists(std::uint64_t foreign) = 0;
     // Where the client area of a foreign window lies on the screen.
-    virtual bool foreignRect(uint64_t foreign, PixelRect& screenRect) = 0;
-    virtual uint64_t foreignParent(uint64_t foreign) = 0;
-    virtual bool resizeForeign(uint64_t foreign, int width, int height) = 0;
+    virtual bool foreignRect(std::uint64_t foreign, PixelRect& screenRect) = 0;
+    virtual std::uint64_t foreignParent(std::uint64_t foreign) = 0;
+    virtual bool resizeForeign(std::uint64_t foreign, int width, int height) = 0;
 };
 
 } // namespace win32layer

@@ -15,16 +15,16 @@ public:
     int screenWidth() const override { return width; }
     int screenHeight() const override { return height; }
 
-    void windowCreated(uintptr_t window, const WindowPlacement&) override {
+    void windowCreated(std::uintptr_t window, const WindowPlacement&) override {
         windows.insert(window);
     }
-    void windowDestroyed(uintptr_t window) override { windows.erase(window); }
-    void windowMoved(uintptr_t, const PixelRect&) override {}
-    void windowVisibility(uintptr_t, bool) override {}
-    void windowPainted(uintptr_t, const Surface&, const PixelRect&) override {}
+    void windowDestroyed(std::uintptr_t window) override { windows.erase(window); }
+    void windowMoved(std::uintptr_t, const PixelRect&) override {}
+    void windowVisibility(std::uintptr_t, bool) override {}
+    void windowPainted(std::uintptr_t, const Surface&, const PixelRect&) override {}
     // Its menus stay where they were made, and no pointer is there to take.
-    bool popupCreated(uintptr_t, const PixelRect&) override { return false; }
-    void focusWindow(uintptr_t) override {}
+    bool popupCreated(std::uintptr_t, const PixelRect&) override { return false; }
+    void focusWindow(std::uintptr_t) override {}
     bool hasWindows() const override { return !windows.empty(); }
     bool broken() const override { return false; }
 
@@ -34,15 +34,15 @@ public:
     bool queryPointer(InputSnapshot&) override { return false; }
     bool takeEscape() override { return false; }
 
-    bool foreignWindowExists(uint64_t) override { return false; }
-    bool foreignRect(uint64_t, PixelRect&) override { return false; }
-    uint64_t foreignParent(uint64_t) override { return 0; }
-    bool resizeForeign(uint64_t, int, int) override { return false; }
+    bool foreignWindowExists(std::uint64_t) override { return false; }
+    bool foreignRect(std::uint64_t, PixelRect&) override { return false; }
+    std::uint64_t foreignParent(std::uint64_t) override { return 0; }
+    bool resizeForeign(std::uint64_t, int, int) override { return false; }
 
 private:
     int width;
     int height;
-    std::set<uintptr_t> windows;
+    std::set<std::uintptr_t> windows;
 };
 
 } // namespace win32layer

@@ -7,18 +7,18 @@
 namespace win32layer {
 namespace {
 
-constexpr uint32_t noSymbol = 0;
+constexpr std::uint32_t noSymbol = 0;
 
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeDeleter>;
 
-uint32_t lowerCaseOf(uint32_t symbol) {
+std::uint32_t lowerCaseOf(std::uint32_t symbol) {
     if ((symbol >= 'A' && symbol <= 'Z') || (symbol >= 0xC0 && symbol <= 0xDE && symbol != 0xD7)) {
         return symbol + 0x20;
     }
     return symbol;
 }
 
-uint32_t upperCaseOf(uint32_t symbol) {
+std::uint32_t upperCaseOf(std::uint32_t symbol) {
     if ((symbol >= 'a' && symbol <= 'z') || (symbol >= 0xE0 && symbol <= 0xFE && symbol != 0xF7)) {
         return symbol - 0x20;
     }
@@ -28,8 +28,8 @@ uint32_t upperCaseOf(uint32_t symbol) {
 } // namespace
 
 bool X11PixelLayout::matchesSurface() const {
-    const uint16_t probe = 1;
-    const bool littleEndianHost = *reinterpret_cast<const uint8_t*>(&probe) == 1;
+    const std::uint16_t probe = 1;
+    const bool littleEndianHost = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
     return bitsPerPixel == 32 && redMask == 0xFF0000 && greenMask == 0x00FF00 &&
            blueMask == 0x0000FF && leastSignificantFirst == littleEndianHost;
 }
@@ -91,7 +91,7 @@ bool X11Connection::setUp() {
         return false; // every server we know stores depth 24 in 32 bits
     }
     pixelLayout.leastSignificantFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-    requestBytes = size_t(xcb_get_maximum_request_length(connection)) * 4;
+    requestBytes = static_cast<std::size_t>(xcb_get_maximum_request_length(connection)) * 4;
     colormapId = xcb_generate_id(connection);
     xcb_create_colormap(connection, XCB_COLORMAP_ALLOC_NONE, colormapId, screenInfo->root,
                         visualId);
@@ -104,7 +104,9 @@ void X11Connection::loadKeyboard() {
     firstKeyCode = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
     ReplyPtr<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, firstKeyCode, uint8_t(count)), nullptr));
+        connection,
+        xcb_get_keyboard_mapping(connection, firstKeyCode, static_cast<std::uint8_t>(count)),
+        nullptr));
     if (!reply) {
         return;
     }
@@ -113,23 +115,24 @@ void X11Connection::loadKeyboard() {
     keySymbols.assign(symbols, symbols + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
 }
 
-uint32_t X11Connection::keySymbol(uint8_t keyCode, uint16_t state) const {
+std::uint32_t X11Connection::keySymbol(std::uint8_t keyCode, std::uint16_t state) const {
     if (keyCode < firstKeyCode || symbolsPerKey == 0) {
         return noSymbol;
     }
-    const size_t at = size_t(keyCode - firstKeyCode) * size_t(symbolsPerKey);
-    if (at + size_t(symbolsPerKey) > keySymbols.size()) {
+    const std::size_t at =
+        static_cast<std::size_t>(keyCode - firstKeyCode) * static_cast<std::size_t>(symbolsPerKey);
+    if (at + static_cast<std::size_t>(symbolsPerKey) > keySymbols.size()) {
         return noSymbol;
     }
-    const uint32_t plain = keySymbols[at];
-    uint32_t shifted = symbolsPerKey > 1 ? keySymbols[at + 1] : noSymbol;
+    const std::uint32_t plain = keySymbols[at];
+    std::uint32_t shifted = symbolsPerKey > 1 ? keySymbols[at + 1] : noSymbol;
     if (shifted == noSymbol) {
         // One symbol for a letter stands for both cases.
         shifted = upperCaseOf(plain);
     }
     const bool shift = (state & XCB_MOD_MASK_SHIFT) != 0;
     const bool capsLock = (state & XCB_MOD_MASK_LOCK) != 0;
-    uint32_t symbol = shift ? shifted : plain;
+    std::uint32_t symbol = shift ? shifted : plain;
     if (capsLock && lowerCaseOf(plain) == plain && upperCaseOf(plain) != plain) {
         symbol = shift ? plain : upperCaseOf(plain);
     }

@@ -17,9 +17,9 @@ namespace win32layer {
 struct X11PixelLayout {
     int bitsPerPixel = 32;
     bool leastSignificantFirst = true;
-    uint32_t redMask = 0xFF0000;
-    uint32_t greenMask = 0x00FF00;
-    uint32_t blueMask = 0x0000FF;
+    std::uint32_t redMask = 0xFF0000;
+    std::uint32_t greenMask = 0x00FF00;
+    std::uint32_t blueMask = 0x0000FF;
 
     // Rows of our 0x00RRGGBB pixels can go to the server as they are.
     bool matchesSurface() const;
@@ -41,13 +41,13 @@ public:
     xcb_window_t root() const { return screenInfo->root; }
     xcb_visualid_t visual() const { return visualId; }
     xcb_colormap_t colormap() const { return colormapId; }
-    static constexpr uint8_t depth = 24;
+    static constexpr std::uint8_t depth = 24;
     const X11PixelLayout& layout() const { return pixelLayout; }
     // The most bytes one request may carry.
-    size_t maxRequestBytes() const { return requestBytes; }
+    std::size_t maxRequestBytes() const { return requestBytes; }
 
     // The key symbol of a key code with the modifiers in state (Shift and Lock), 0 for none.
-    uint32_t keySymbol(uint8_t keyCode, uint16_t state) const;
+    std::uint32_t keySymbol(std::uint8_t keyCode, std::uint16_t state) const;
 
 private:
     X11Connection() = default;
@@ -59,10 +59,10 @@ private:
     xcb_visualid_t visualId = 0;
     xcb_colormap_t colormapId = 0;
     X11PixelLayout pixelLayout;
-    size_t requestBytes = 0;
-    uint8_t firstKeyCode = 0;
+    std::size_t requestBytes = 0;
+    std::uint8_t firstKeyCode = 0;
     int symbolsPerKey = 0;
-    std::vector<uint32_t> keySymbols;
+    std::vector<std::uint32_t> keySymbols;
 };
 
 } // namespace win32layer

@@ -13,22 +13,23 @@
 namespace win32layer {
 namespace {
 
-constexpr uint32_t windowEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                  XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_KEY_PRESS |
-                                  XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
-constexpr uint32_t popupEvents = windowEvents | XCB_EVENT_MASK_POINTER_MOTION;
+constexpr std::uint32_t windowEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                       XCB_EVENT_MASK_BUTTON_MOTION | XCB_EVENT_MASK_KEY_PRESS |
+                                       XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+constexpr std::uint32_t popupEvents = windowEvents | XCB_EVENT_MASK_POINTER_MOTION;
 constexpr int grabAttempts = 25;
-constexpr uint16_t pointerGrabEvents =
+constexpr std::uint16_t pointerGrabEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
-uint16_t clampedSide(int64_t side) {
-    return uint16_t(std::clamp<int64_t>(side, 1, 0x7FFF)); // the server refuses empty windows
+std::uint16_t clampedSide(std::int64_t side) {
+    return static_cast<std::uint16_t>(
+        std::clamp<std::int64_t>(side, 1, 0x7FFF)); // the server refuses empty windows
 }
 
-InputSnapshot inputOf(int rootX, int rootY, uint16_t state) {
+InputSnapshot inputOf(int rootX, int rootY, std::uint16_t state) {
     InputSnapshot input;
     input.x = rootX;
     input.y = rootY;
@@ -54,8 +55,8 @@ int virtualButton(int serverButton) {
     }
 }
 
-uint16_t buttonMask(int serverButton) {
-    return uint16_t(XCB_BUTTON_MASK_1 << (serverButton - 1));
+std::uint16_t buttonMask(int serverButton) {
+    return static_cast<std::uint16_t>(XCB_BUTTON_MASK_1 << (serverButton - 1));
 }
 
 } // namespace
@@ -94,12 +95,12 @@ int X11Display::screenHeight() const {
     return connection->screen().height_in_pixels;
 }
 
-uint32_t X11Display::serverWindow(uintptr_t window) const {
+std::uint32_t X11Display::serverWindow(std::uintptr_t window) const {
     auto found = windows.find(window);
     return found == windows.end() ? 0 : found->second.id;
 }
 
-uint32_t X11Display::requestProbe() {
+std::uint32_t X11Display::requestProbe() {
     return xcb_no_operation(connection->raw()).sequence;
 }
 
@@ -109,12 +110,12 @@ void X11Display::sync() {
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-X11Display::Shown* X11Display::shown(uintptr_t window) {
+X11Display::Shown* X11Display::shown(std::uintptr_t window) {
     auto found = windows.find(window);
     return found == windows.end() ? nullptr : &found->second;
 }
 
-uintptr_t X11Display::handleOf(xcb_window_t id) const {
+std::uintptr_t X11Display::handleOf(xcb_window_t id) const {
     auto found = byServerId.find(id);
     return found == byServerId.end() ? 0 : found->second;
 }
@@ -125,26 +126,28 @@ xcb_window_t X11Display::createServerWindow(xcb_window_t parent, const PixelRect
     const xcb_window_t id = xcb_generate_id(c);
     // Values in the order of their mask bits. No background: exposed areas keep what they show
     // until we repaint them, so nothing flickers.
-    const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
-                          XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
-    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, popup ? 1u : 0u,
-                               popup ? popupEvents : windowEvents, connection->colormap()};
-    xcb_create_window(c, X11Connection::depth, id, parent, int16_t(rect.left), int16_t(rect.top),
-                      clampedSide(rect.right - rect.left), clampedSide(rect.bottom - rect.top), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, connection->visual(), mask, values);
+    const std::uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                               XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, popup ? 1u : 0u,
+                                    popup ? popupEvents : windowEvents, connection->colormap()};
+    xcb_create_window(c, X11Connection::depth, id, parent, static_cast<std::int16_t>(rect.left),
+                      static_cast<std::int16_t>(rect.top), clampedSide(rect.right - rect.left),
+                      clampedSide(rect.bottom - rect.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      connection->visual(), mask, values);
     return id;
 }
 
-bool X11Display::foreignWindowExists(uint64_t foreign) {
+bool X11Display::foreignWindowExists(std::uint64_t foreign) {
     if (foreign == 0 || foreign > 0xFFFFFFFFu || connection->broken()) {
         return false;
     }
     Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
-        connection->raw(), xcb_get_geometry(connection->raw(), xcb_drawable_t(foreign)), nullptr));
+        connection->raw(),
+        xcb_get_geometry(connection->raw(), static_cast<xcb_drawable_t>(foreign)), nullptr));
     return geometry != nullptr;
 }
 
-void X11Display::windowCreated(uintptr_t window, const WindowPlacement& placement) {
+void X11Display::windowCreated(std::uintptr_t window, const WindowPlacement& placement) {
     switch (placement.kind) {
     case WindowPlacement::Kind::embedded:
         embed(window, placement.foreignParent, placement.rect);
@@ -157,7 +160,7 @@ void X11Display::windowCreated(uintptr_t window, const WindowPlacement& placemen
     }
 }
 
-void X11Display::embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect) {
+void X11Display::embed(std::uintptr_t window, std::uint64_t foreignParent, const PixelRect& rect) {
     if (!foreignWindowExists(foreignParent)) {
         return;
     }
@@ -165,15 +168,15 @@ void X11Display::embed(uintptr_t window, uint64_t foreignParent, const PixelRect
     // reparenting notice on their own window.
     Shown entry;
     entry.id = createServerWindow(connection->root(), rect, false);
-    entry.foreign = xcb_window_t(foreignParent);
-    xcb_reparent_window(connection->raw(), entry.id, entry.foreign, int16_t(rect.left),
-                        int16_t(rect.top));
+    entry.foreign = static_cast<xcb_window_t>(foreignParent);
+    xcb_reparent_window(connection->raw(), entry.id, entry.foreign,
+                        static_cast<std::int16_t>(rect.left), static_cast<std::int16_t>(rect.top));
     byServerId[entry.id] = window;
     windows[window] = std::move(entry);
     xcb_flush(connection->raw());
 }
 
-void X11Display::showChild(uintptr_t window, uintptr_t parent, const PixelRect& rect) {
+void X11Display::showChild(std::uintptr_t window, std::uintptr_t parent, const PixelRect& rect) {
     Shown* parentShown = shown(parent);
     if (!parentShown || !parentShown->alive) {
         return;
@@ -185,7 +188,7 @@ void X11Display::showChild(uintptr_t window, uintptr_t parent, const PixelRect& 
     windows[window] = std::move(entry);
 }
 
-bool X11Display::popupCreated(uintptr_t window, const PixelRect& screenRect) {
+bool X11Display::popupCreated(std::uintptr_t window, const PixelRect& screenRect) {
     xcb_connection_t* c = connection->raw();
     Shown entry;
     entry.id = createServerWindow(connection->root(), screenRect, true);
@@ -235,7 +238,7 @@ bool X11Display::takeMenuGrabs() {
     return menuHoldsPointer && menuHoldsKeyboard;
 }
 
-void X11Display::windowDestroyed(uintptr_t window) {
+void X11Display::windowDestroyed(std::uintptr_t window) {
     Shown* entry = shown(window);
     if (!entry) {
         return;
@@ -271,7 +274,7 @@ void X11Display::windowDestroyed(uintptr_t window) {
     }
 }
 
-void X11Display::windowVisibility(uintptr_t window, bool visible) {
+void X11Display::windowVisibility(std::uintptr_t window, bool visible) {
     Shown* entry = shown(window);
     if (!entry || !entry->alive || entry->popup) {
         return;
@@ -284,14 +287,15 @@ void X11Display::windowVisibility(uintptr_t window, bool visible) {
     xcb_flush(connection->raw());
 }
 
-void X11Display::windowMoved(uintptr_t window, const PixelRect& rect) {
+void X11Display::windowMoved(std::uintptr_t window, const PixelRect& rect) {
     Shown* entry = shown(window);
     if (!entry || !entry->alive) {
         return;
     }
-    const uint32_t values[] = {uint32_t(int32_t(rect.left)), uint32_t(int32_t(rect.top)),
-                               clampedSide(rect.right - rect.left),
-                               clampedSide(rect.bottom - rect.top)};
+    const std::uint32_t values[] = {
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(rect.left)),
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(rect.top)),
+        clampedSide(rect.right - rect.left), clampedSide(rect.bottom - rect.top)};
     xcb_configure_window(connection->raw(), entry->id,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
@@ -299,7 +303,8 @@ void X11Display::windowMoved(uintptr_t window, const PixelRect& rect) {
     xcb_flush(connection->raw());
 }
 
-void X11Display::windowPainted(uintptr_t window, const Surface& client, const PixelRect& area) {
+void X11Display::windowPainted(std::uintptr_t window, const Surface& client,
+                               const PixelRect& area) {
     Shown* entry = shown(window);
     if (!entry || !entry->alive) {
         return;
@@ -312,7 +317,7 @@ void X11Display::windowPainted(uintptr_t window, const Surface& client, const Pi
         // Only what differs from what the window shows goes to the server: an update pass that
         // redraws the same pixels costs no request.
         changed = changedArea(entry->pixels, client, area);
-        for (int64_t y = changed.top; y < changed.bottom; ++y) {
+        for (std::int64_t y = changed.top; y < changed.bottom; ++y) {
             std::copy(client.row(y) + changed.left, client.row(y) + changed.right,
                       entry->pixels.row(y) + changed.left);
         }
@@ -383,7 +388,7 @@ void X11Display::repaintExposed() {
 
 void X11Display::handle(xcb_generic_event_t* event) {
     // Events sent by other clients (the high bit) count as well: some hosts pass keys that way.
-    const uint8_t kind = event->response_type & 0x7F;
+    const std::uint8_t kind = event->response_type & 0x7F;
     switch (kind) {
     case XCB_EXPOSE:
         exposed(*reinterpret_cast<xcb_expose_event_t*>(event));
@@ -412,9 +417,9 @@ void X11Display::handle(xcb_generic_event_t* event) {
 
 void X11Display::exposed(const xcb_expose_event_t& expose) {
     if (Shown* window = shown(handleOf(expose.window))) {
-        window->exposed =
-            window->exposed.unite({expose.x, expose.y, int64_t(expose.x) + expose.width,
-                                   int64_t(expose.y) + expose.height});
+        window->exposed = window->exposed.unite(
+            {expose.x, expose.y, static_cast<std::int64_t>(expose.x) + expose.width,
+             static_cast<std::int64_t>(expose.y) + expose.height});
     }
 }
 
@@ -423,9 +428,9 @@ void X11Display::buttonEvent(bool down, const xcb_button_press_event_t& button) 
         return;
     }
     // The state is the one before the event; the button's own bit changes with it.
-    uint16_t state = button.state;
-    state = down ? uint16_t(state | buttonMask(button.detail))
-                 : uint16_t(state & ~buttonMask(button.detail));
+    std::uint16_t state = button.state;
+    state = down ? static_cast<std::uint16_t>(state | buttonMask(button.detail))
+                 : static_cast<std::uint16_t>(state & ~buttonMask(button.detail));
     if (grabbingPopup) {
         buttonChanges.push_back(inputOf(button.root_x, button.root_y, state));
     }
@@ -440,7 +445,7 @@ void X11Display::motionEvent(const xcb_motion_notify_event_t& motion) {
 }
 
 void X11Display::focusOut(const xcb_focus_out_event_t& focus) {
-    const uintptr_t window = handleOf(focus.event);
+    const std::uintptr_t window = handleOf(focus.event);
     // Grabs move the focus only for a while; moves to our own subwindows keep it with us, and so
     // does the notice the window under the pointer gets when we take the focus.
     if (window && focus.mode == XCB_NOTIFY_MODE_NORMAL &&
@@ -456,7 +461,7 @@ void X11Display::destroyNotify(const xcb_destroy_notify_event_t& destroyed) {
     if (destroyed.event != destroyed.window) {
         return; // a child's notice, also seen on its parent
     }
-    const uintptr_t window = handleOf(destroyed.window);
+    const std::uintptr_t window = handleOf(destroyed.window);
     if (Shown* entry = shown(window); entry && entry->alive) {
         entry->alive = false;
         DisplayEvent gone;
@@ -467,8 +472,8 @@ void X11Display::destroyNotify(const xcb_destroy_notify_event_t& destroyed) {
 }
 
 void X11Display::pointerEvent(DisplayEvent::Kind kind, xcb_window_t id, int x, int y, int rootX,
-                              int rootY, uint16_t state, int button) {
-    const uintptr_t window = handleOf(id);
+                              int rootY, std::uint16_t state, int button) {
+    const std::uintptr_t window = handleOf(id);
     if (!window) {
         return;
     }
@@ -489,12 +494,12 @@ void X11Display::pointerEvent(DisplayEvent::Kind kind, xcb_window_t id, int x, i
 }
 
 void X11Display::keyEvent(bool down, const xcb_key_press_event_t& key) {
-    const uint32_t symbol = connection->keySymbol(key.detail, key.state);
+    const std::uint32_t symbol = connection->keySymbol(key.detail, key.state);
     if (grabbingPopup) {
         escapePressed = escapePressed || (down && symbol == keySymbolEscape);
         return; // the menu owns the keyboard while it is open
     }
-    const uintptr_t window = handleOf(key.event);
+    const std::uintptr_t window = handleOf(key.event);
     const TranslatedKey translated =
         translateKeySymbol(symbol, (key.state & XCB_MOD_MASK_CONTROL) != 0);
     if (!window || (!translated.virtualKey && !translated.character)) {
@@ -532,12 +537,12 @@ bool X11Display::takeEscape() {
     return std::exchange(escapePressed, false);
 }
 
-bool X11Display::foreignRect(uint64_t foreign, PixelRect& screenRect) {
+bool X11Display::foreignRect(std::uint64_t foreign, PixelRect& screenRect) {
     if (foreign == 0 || foreign > 0xFFFFFFFFu || connection->broken()) {
         return false;
     }
     xcb_connection_t* c = connection->raw();
-    const auto id = xcb_window_t(foreign);
+    const auto id = static_cast<xcb_window_t>(foreign);
     Owned<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     Owned<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
@@ -545,36 +550,37 @@ bool X11Display::foreignRect(uint64_t foreign, PixelRect& screenRect) {
     if (!geometry || !origin) {
         return false;
     }
-    screenRect = {origin->dst_x, origin->dst_y, int64_t(origin->dst_x) + geometry->width,
-                  int64_t(origin->dst_y) + geometry->height};
+    screenRect = {origin->dst_x, origin->dst_y,
+                  static_cast<std::int64_t>(origin->dst_x) + geometry->width,
+                  static_cast<std::int64_t>(origin->dst_y) + geometry->height};
     return true;
 }
 
-uint64_t X11Display::foreignParent(uint64_t foreign) {
+std::uint64_t X11Display::foreignParent(std::uint64_t foreign) {
     if (foreign == 0 || foreign > 0xFFFFFFFFu || connection->broken()) {
         return 0;
     }
     xcb_connection_t* c = connection->raw();
     Owned<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(foreign)), nullptr));
+        xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(foreign)), nullptr));
     if (!tree || tree->parent == connection->root()) {
         return 0;
     }
     return tree->parent;
 }
 
-bool X11Display::resizeForeign(uint64_t foreign, int width, int height) {
+bool X11Display::resizeForeign(std::uint64_t foreign, int width, int height) {
     if (!foreignWindowExists(foreign)) {
         return false;
     }
-    const uint32_t values[] = {clampedSide(width), clampedSide(height)};
-    xcb_configure_window(connection->raw(), xcb_window_t(foreign),
+    const std::uint32_t values[] = {clampedSide(width), clampedSide(height)};
+    xcb_configure_window(connection->raw(), static_cast<xcb_window_t>(foreign),
                          XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(connection->raw());
     return true;
 }
 
-xcb_window_t X11Display::foreignOwnerOf(uintptr_t window) {
+xcb_window_t X11Display::foreignOwnerOf(std::uintptr_t window) {
     for (Shown* entry = shown(window); entry; entry = shown(entry->parent)) {
         if (!entry->parent) {
             return entry->foreign;
@@ -583,7 +589,7 @@ xcb_window_t X11Display::foreignOwnerOf(uintptr_t window) {
     return 0;
 }
 
-void X11Display::focusWindow(uintptr_t window) {
+void X11Display::focusWindow(std::uintptr_t window) {
     xcb_connection_t* c = connection->raw();
     if (window) {
         Shown* entry = shown(window);

@@ -23,13 +23,14 @@ public:
 
     int screenWidth() const override;
     int screenHeight() const override;
-    void windowCreated(uintptr_t window, const WindowPlacement& placement) override;
-    void windowDestroyed(uintptr_t window) override;
-    void windowMoved(uintptr_t window, const PixelRect& rect) override;
-    void windowVisibility(uintptr_t window, bool visible) override;
-    void windowPainted(uintptr_t window, const Surface& client, const PixelRect& area) override;
-    bool popupCreated(uintptr_t window, const PixelRect& screenRect) override;
-    void focusWindow(uintptr_t window) override;
+    void windowCreated(std::uintptr_t window, const WindowPlacement& placement) override;
+    void windowDestroyed(std::uintptr_t window) override;
+    void windowMoved(std::uintptr_t window, const PixelRect& rect) override;
+    void windowVisibility(std::uintptr_t window, bool visible) override;
+    void windowPainted(std::uintptr_t window, const Surface& client,
+                       const PixelRect& area) override;
+    bool popupCreated(std::uintptr_t window, const PixelRect& screenRect) override;
+    void focusWindow(std::uintptr_t window) override;
     bool hasWindows() const override { return !windows.empty(); }
     bool broken() const override { return connection->broken(); }
 
@@ -39,24 +40,24 @@ public:
     bool queryPointer(InputSnapshot& state) override;
     bool takeEscape() override;
 
-    bool foreignWindowExists(uint64_t foreign) override;
-    bool foreignRect(uint64_t foreign, PixelRect& screenRect) override;
-    uint64_t foreignParent(uint64_t foreign) override;
-    bool resizeForeign(uint64_t foreign, int width, int height) override;
+    bool foreignWindowExists(std::uint64_t foreign) override;
+    bool foreignRect(std::uint64_t foreign, PixelRect& screenRect) override;
+    std::uint64_t foreignParent(std::uint64_t foreign) override;
+    bool resizeForeign(std::uint64_t foreign, int width, int height) override;
 
     // For tests and benchmarks: the server window that shows a layer window (0 for none); the
     // sequence number of a request that does nothing, so that two of them count the requests
     // sent in between; and a round trip after which the server has handled everything sent.
-    uint32_t serverWindow(uintptr_t window) const;
-    uint32_t requestProbe();
+    std::uint32_t serverWindow(std::uintptr_t window) const;
+    std::uint32_t requestProbe();
     void sync();
 
 private:
     struct Shown {
         xcb_window_t id = 0;
-        uintptr_t parent = 0;     // the layer window it lies in, 0 for embedded windows and menus
-        xcb_window_t foreign = 0; // the host's window it was embedded in
-        bool alive = true;        // false once the server destroyed it
+        std::uintptr_t parent = 0; // the layer window it lies in, 0 for embedded windows and menus
+        xcb_window_t foreign = 0;  // the host's window it was embedded in
+        bool alive = true;         // false once the server destroyed it
         bool popup = false;
         Surface pixels;    // what the window shows
         PixelRect exposed; // areas the server asked us to repaint, not yet repainted
@@ -65,11 +66,11 @@ private:
     explicit X11Display(std::unique_ptr<X11Connection> connection);
     xcb_window_t createServerWindow(xcb_window_t parent, const PixelRect& rect, bool popup);
     // The window lies at rect within the foreign window; nothing is shown when that is gone.
-    void embed(uintptr_t window, uint64_t foreignParent, const PixelRect& rect);
+    void embed(std::uintptr_t window, std::uint64_t foreignParent, const PixelRect& rect);
     // A child of one of the display's windows, at rect within it.
-    void showChild(uintptr_t window, uintptr_t parent, const PixelRect& rect);
-    Shown* shown(uintptr_t window);
-    uintptr_t handleOf(xcb_window_t id) const;
+    void showChild(std::uintptr_t window, std::uintptr_t parent, const PixelRect& rect);
+    Shown* shown(std::uintptr_t window);
+    std::uintptr_t handleOf(xcb_window_t id) const;
 
     // What the server sent, one function per kind of event.
     void handle(xcb_generic_event_t* event);
@@ -80,18 +81,18 @@ private:
     void focusOut(const xcb_focus_out_event_t& focus);
     void destroyNotify(const xcb_destroy_notify_event_t& destroyed);
     void pointerEvent(DisplayEvent::Kind kind, xcb_window_t window, int x, int y, int rootX,
-                      int rootY, uint16_t state, int button);
+                      int rootY, std::uint16_t state, int button);
     bool takeMenuGrabs();
     void repaintExposed();
     void reportAllDestroyed();
-    xcb_window_t foreignOwnerOf(uintptr_t window);
+    xcb_window_t foreignOwnerOf(std::uintptr_t window);
 
     std::unique_ptr<X11Connection> connection;
     X11ImageWriter writer;
-    std::map<uintptr_t, Shown> windows;
-    std::map<xcb_window_t, uintptr_t> byServerId;
+    std::map<std::uintptr_t, Shown> windows;
+    std::map<xcb_window_t, std::uintptr_t> byServerId;
     std::vector<DisplayEvent> events;
-    uintptr_t grabbingPopup = 0;
+    std::uintptr_t grabbingPopup = 0;
     bool menuHoldsPointer = false;
     bool menuHoldsKeyboard = false;
     xcb_window_t focusReturn = 0; // the host's window that gets the focus back

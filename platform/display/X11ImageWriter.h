@@ -22,11 +22,12 @@ public:
 private:
     X11Connection& connection;
     xcb_gcontext_t context = 0;
-    std::vector<uint8_t> buffer;
+    std::vector<std::uint8_t> buffer;
 };
 
 // Our 0x00RRGGBB pixels as the server keeps them: four bytes each, in its masks and byte order.
-void convertPixels(const uint32_t* from, int count, const X11PixelLayout& layout, uint8_t* to);
+void convertPixels(const std::uint32_t* from, int count, const X11PixelLayout& layout,
+                   std::uint8_t* to);
 
 // The smallest rectangle within area where the two surfaces of equal size differ; empty when
 // they agree there.

@@ -6,7 +6,7 @@ namespace win32layer {
 namespace {
 
 struct SpecialKey {
-    uint32_t symbol;
+    std::uint32_t symbol;
     int virtualKey;
     int character;
 };
@@ -29,7 +29,7 @@ constexpr SpecialKey specialKeys[] = {
 
 } // namespace
 
-TranslatedKey translateKeySymbol(uint32_t symbol, bool control) {
+TranslatedKey translateKeySymbol(std::uint32_t symbol, bool control) {
     for (const SpecialKey& key : specialKeys) {
         if (key.symbol == symbol) {
             return {key.virtualKey, key.character};
@@ -38,9 +38,9 @@ TranslatedKey translateKeySymbol(uint32_t symbol, bool control) {
     TranslatedKey key;
     // Latin-1 symbols are their own characters.
     if ((symbol >= 0x20 && symbol <= 0x7E) || (symbol >= 0xA0 && symbol <= 0xFF)) {
-        key.character = int(symbol);
+        key.character = static_cast<int>(symbol);
     } else if (symbol >= 0xFFB0 && symbol <= 0xFFB9) {
-        key.character = '0' + int(symbol - 0xFFB0); // keypad digits
+        key.character = '0' + static_cast<int>(symbol - 0xFFB0); // keypad digits
     }
     const int c = key.character;
     if (c >= 'a' && c <= 'z') {

@@ -10,8 +10,8 @@ struct TranslatedKey {
     int character = 0;  // the character it types (Latin-1), 0 when none
 };
 
-TranslatedKey translateKeySymbol(uint32_t symbol, bool control);
+TranslatedKey translateKeySymbol(std::uint32_t symbol, bool control);
 
-constexpr uint32_t keySymbolEscape = 0xFF1B;
+constexpr std::uint32_t keySymbolEscape = 0xFF1B;
 
 } // namespace win32layer

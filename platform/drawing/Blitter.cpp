@@ -9,110 +9,113 @@ namespace {
 
 // Copies fewer than 32 pixels in fixed 16-byte steps, which the compiler turns into plain moves;
 // a library call per row would cost more than the pixels.
-void copyShortRow(uint32_t* destination, const uint32_t* source, size_t count) {
-    size_t i = 0;
+void copyShortRow(std::uint32_t* destination, const std::uint32_t* source, std::size_t count) {
+    std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        std::memcpy(destination + i, source + i, 4 * sizeof(uint32_t));
+        std::memcpy(destination + i, source + i, 4 * sizeof(std::uint32_t));
     }
     for (; i < count; ++i) {
         destination[i] = source[i];
     }
 }
 
-constexpr uint32_t rgbMask = 0xFFFFFF;
+constexpr std::uint32_t rgbMask = 0xFFFFFF;
 
 template <typename Convert, typename Combine>
-void transferRows(Surface& destination, const PixelRect& area, const uint32_t* source,
-                  size_t sourceStride, Convert convert, Combine combine) {
-    const auto width = static_cast<size_t>(area.right - area.left);
-    for (int64_t y = area.top; y < area.bottom; ++y) {
-        uint32_t* out = destination.row(y) + area.left;
-        const uint32_t* in = source + static_cast<size_t>(y - area.top) * sourceStride;
-        for (size_t i = 0; i < width; ++i) {
+void transferRows(Surface& destination, const PixelRect& area, const std::uint32_t* source,
+                  std::size_t sourceStride, Convert convert, Combine combine) {
+    const auto width = static_cast<std::size_t>(area.right - area.left);
+    for (std::int64_t y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* out = destination.row(y) + area.left;
+        const std::uint32_t* in = source + static_cast<std::size_t>(y - area.top) * sourceStride;
+        for (std::size_t i = 0; i < width; ++i) {
             out[i] = combine(out[i], convert(in[i]));
         }
     }
 }
 
 template <typename Convert>
-void transferWithOp(Surface& destination, const PixelRect& area, const uint32_t* source,
-                    size_t stride, RasterOp op, Convert convert) {
+void transferWithOp(Surface& destination, const PixelRect& area, const std::uint32_t* source,
+                    std::size_t stride, RasterOp op, Convert convert) {
     switch (op) {
     case RasterOp::sourceCopy:
         transferRows(destination, area, source, stride, convert,
-                     [](uint32_t, uint32_t s) { return s; });
+                     [](std::uint32_t, std::uint32_t s) { return s; });
         break;
     case RasterOp::notSourceCopy:
         transferRows(destination, area, source, stride, convert,
-                     [](uint32_t, uint32_t s) { return ~s & rgbMask; });
+                     [](std::uint32_t, std::uint32_t s) { return ~s & rgbMask; });
         break;
     case RasterOp::sourceAnd:
         transferRows(destination, area, source, stride, convert,
-                     [](uint32_t d, uint32_t s) { return d & s; });
+                     [](std::uint32_t d, std::uint32_t s) { return d & s; });
         break;
     case RasterOp::sourcePaint:
         transferRows(destination, area, source, stride, convert,
-                     [](uint32_t d, uint32_t s) { return d | s; });
+                     [](std::uint32_t d, std::uint32_t s) { return d | s; });
         break;
     case RasterOp::sourceInvert:
         transferRows(destination, area, source, stride, convert,
-                     [](uint32_t d, uint32_t s) { return d ^ s; });
+                     [](std::uint32_t d, std::uint32_t s) { return d ^ s; });
         break;
     default:
         break;
     }
 }
 
-void fillArea(Surface& destination, const PixelRect& area, uint32_t pixel) {
-    for (int64_t y = area.top; y < area.bottom; ++y) {
+void fillArea(Surface& destination, const PixelRect& area, std::uint32_t pixel) {
+    for (std::int64_t y = area.top; y < area.bottom; ++y) {
         std::fill(destination.row(y) + area.left, destination.row(y) + area.right, pixel);
     }
 }
 
 // The source pixels of a transfer: the first row's first pixel and the step from row to row.
 struct SourceRows {
-    const uint32_t* first;
-    size_t stride;
+    const std::uint32_t* first;
+    std::size_t stride;
 };
 
 // The source's pixels for the destination area, read from (fromX, fromY) on. A copy within one
 // surface reads from a snapshot, so overlapping blocks come out whole.
 SourceRows sourceRows(const Surface& source, const Surface& destination, const PixelRect& area,
-                      int64_t fromX, int64_t fromY, std::vector<uint32_t>& snapshot) {
+                      std::int64_t fromX, std::int64_t fromY,
+                      std::vector<std::uint32_t>& snapshot) {
     if (&source != &destination) {
-        return {source.row(fromY) + fromX, static_cast<size_t>(source.width)};
+        return {source.row(fromY) + fromX, static_cast<std::size_t>(source.width)};
     }
-    const auto areaWidth = static_cast<size_t>(area.right - area.left);
-    snapshot.resize(areaWidth * static_cast<size_t>(area.bottom - area.top));
-    for (int64_t row = 0; row < area.bottom - area.top; ++row) {
-        std::memcpy(snapshot.data() + static_cast<size_t>(row) * areaWidth,
-                    source.row(fromY + row) + fromX, areaWidth * sizeof(uint32_t));
+    const auto areaWidth = static_cast<std::size_t>(area.right - area.left);
+    snapshot.resize(areaWidth * static_cast<std::size_t>(area.bottom - area.top));
+    for (std::int64_t row = 0; row < area.bottom - area.top; ++row) {
+        std::memcpy(snapshot.data() + static_cast<std::size_t>(row) * areaWidth,
+                    source.row(fromY + row) + fromX, areaWidth * sizeof(std::uint32_t));
     }
     return {snapshot.data(), areaWidth};
 }
 
 // A plain copy between surfaces of one kind, the most common transfer by far.
 void copyArea(Surface& destination, const PixelRect& area, SourceRows rows) {
-    const auto areaWidth = static_cast<size_t>(area.right - area.left);
+    const auto areaWidth = static_cast<std::size_t>(area.right - area.left);
     // Whole rows of equally wide surfaces lie one after the other: one copy moves them.
-    if (areaWidth == size_t(destination.width) && rows.stride == areaWidth) {
+    if (areaWidth == static_cast<std::size_t>(destination.width) && rows.stride == areaWidth) {
         std::memcpy(destination.row(area.top) + area.left, rows.first,
-                    areaWidth * size_t(area.bottom - area.top) * sizeof(uint32_t));
+                    areaWidth * static_cast<std::size_t>(area.bottom - area.top) *
+                        sizeof(std::uint32_t));
         return;
     }
     // Narrow blocks (slider strips, small images) copy their short rows in place rather than
     // through a library call per row.
     if (areaWidth < 32) {
-        for (int64_t row = area.top; row < area.bottom; ++row) {
+        for (std::int64_t row = area.top; row < area.bottom; ++row) {
             copyShortRow(destination.row(row) + area.left,
-                         rows.first + static_cast<size_t>(row - area.top) * rows.stride, areaWidth);
+                         rows.first + static_cast<std::size_t>(row - area.top) * rows.stride,
+                         areaWidth);
         }
         return;
     }
-    for (int64_t row = area.top; row < area.bottom; ++row) {
+    for (std::int64_t row = area.top; row < area.bottom; ++row) {
         std::memcpy(destination.row(row) + area.left,
-                    rows.first + static_cast<size_t>(row - area.top) * rows.stride,
-                    areaWidth * sizeof(uint32_t));
+                    rows.first + static_cast<std::size_t>(row - area.top) * rows.stride,
+                    areaWidth * sizeof(std::uint32_t));
     }
 }
 
@@ -126,21 +129,21 @@ void transferArea(Surface& destination, const PixelRect& area, SourceRows rows,
             return;
         }
         transferWithOp(destination, area, rows.first, rows.stride, op,
-                       [](uint32_t s) { return s; });
+                       [](std::uint32_t s) { return s; });
     } else if (destination.monochrome) {
-        const uint32_t key = colors.sourceBackground;
+        const std::uint32_t key = colors.sourceBackground;
         transferWithOp(destination, area, rows.first, rows.stride, op,
-                       [key](uint32_t s) { return s == key ? monoWhite : monoBlack; });
+                       [key](std::uint32_t s) { return s == key ? monoWhite : monoBlack; });
     } else {
-        const uint32_t zero = colors.destinationText, one = colors.destinationBackground;
+        const std::uint32_t zero = colors.destinationText, one = colors.destinationBackground;
         transferWithOp(destination, area, rows.first, rows.stride, op,
-                       [zero, one](uint32_t s) { return s == monoBlack ? zero : one; });
+                       [zero, one](std::uint32_t s) { return s == monoBlack ? zero : one; });
     }
 }
 
 } // namespace
 
-RasterOp rasterOpFromCode(uint32_t rop) {
+RasterOp rasterOpFromCode(std::uint32_t rop) {
     switch (rop) {
     case 0x00CC0020:
         return RasterOp::sourceCopy;
@@ -165,9 +168,9 @@ bool rasterOpNeedsSource(RasterOp op) {
     return op != RasterOp::blackness && op != RasterOp::whiteness;
 }
 
-void blit(Surface& destination, const PixelRect& destinationClip, int64_t x, int64_t y,
-          int64_t width, int64_t height, const Surface* source, int64_t sourceX, int64_t sourceY,
-          RasterOp op, const BlitColors& colors) {
+void blit(Surface& destination, const PixelRect& destinationClip, std::int64_t x, std::int64_t y,
+          std::int64_t width, std::int64_t height, const Surface* source, std::int64_t sourceX,
+          std::int64_t sourceY, RasterOp op, const BlitColors& colors) {
     if (width <= 0 || height <= 0 || op == RasterOp::unsupported) {
         return;
     }
@@ -189,7 +192,7 @@ void blit(Surface& destination, const PixelRect& destinationClip, int64_t x, int
     if (area.empty()) {
         return;
     }
-    std::vector<uint32_t> snapshot;
+    std::vector<std::uint32_t> snapshot;
     const SourceRows rows = sourceRows(*source, destination, area, area.left - x + sourceX,
                                        area.top - y + sourceY, snapshot);
     transferArea(destination, area, rows, source->monochrome, op, colors);

@@ -42,7 +42,7 @@ constexpr FaceChoice faceChoices[] = {
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -51,12 +51,12 @@ std::string lowerCase(std::string text) {
 // white gives 255, 255, 240, 233, 225, ... 124, 104, 77 and 0, white on black the same reversed.
 constexpr double textGamma = 2.33;
 
-const std::array<uint32_t, fullInk + 1>& lighterWeights() {
-    static const std::array<uint32_t, fullInk + 1> weights = [] {
-        std::array<uint32_t, fullInk + 1> values{};
+const std::array<std::uint32_t, fullInk + 1>& lighterWeights() {
+    static const std::array<std::uint32_t, fullInk + 1> weights = [] {
+        std::array<std::uint32_t, fullInk + 1> values{};
         for (int i = 0; i <= fullInk; ++i) {
-            values[size_t(i)] =
-                uint32_t(std::floor(255.0 * std::pow(double(i) / fullInk, 1.0 / textGamma)));
+            values[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(
+                std::floor(255.0 * std::pow(static_cast<double>(i) / fullInk, 1.0 / textGamma)));
         }
         return values;
     }();
@@ -66,16 +66,16 @@ const std::array<uint32_t, fullInk + 1>& lighterWeights() {
 // One channel: the distance from the text colour to the ground, weighted and rounded toward the
 // text colour. Exact against the system for greys on greys; colours of unequal channels may come
 // out a step off.
-uint32_t blendChannel(uint32_t under, uint32_t over, int level) {
-    const std::array<uint32_t, fullInk + 1>& weight = lighterWeights();
+std::uint32_t blendChannel(std::uint32_t under, std::uint32_t over, int level) {
+    const std::array<std::uint32_t, fullInk + 1>& weight = lighterWeights();
     if (over < under) {
-        return over + (under - over) * weight[size_t(fullInk - level)] / 255;
+        return over + (under - over) * weight[static_cast<std::size_t>(fullInk - level)] / 255;
     }
-    return over - (over - under) * (255 - weight[size_t(level)]) / 255;
+    return over - (over - under) * (255 - weight[static_cast<std::size_t>(level)]) / 255;
 }
 
 // The faintest level draws nothing, as on the system.
-uint32_t blend(uint32_t under, uint32_t over, int level) {
+std::uint32_t blend(std::uint32_t under, std::uint32_t over, int level) {
     if (level >= fullInk) {
         return over;
     }
@@ -87,7 +87,7 @@ uint32_t blend(uint32_t under, uint32_t over, int level) {
            blendChannel(under & 0xFF, over & 0xFF, level);
 }
 
-std::atomic<size_t> liveFaces{0};
+std::atomic<std::size_t> liveFaces{0};
 
 } // namespace
 
@@ -128,7 +128,7 @@ FontFace::FontFace(void* library, const std::string& path, int index, LONG logic
     // A negative height asks for the character (em) height, a positive one for the cell height,
     // which spans the Windows ascent and descent of the face.
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    double ascender = face->ascender, descender = -double(face->descender);
+    double ascender = face->ascender, descender = -static_cast<double>(face->descender);
     if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
         ascender = os2->usWinAscent;
         descender = os2->usWinDescent;
@@ -139,23 +139,23 @@ FontFace::FontFace(void* library, const std::string& path, int index, LONG logic
         // Windows rounds the scaled ascent and descent to the nearest pixel each: Arial at 11
         // pixels has ascent 10 and descent 2 (cell 12), so centred text sits one row lower than
         // rounding up would place it.
-        emPixels = int(-logicalHeight);
-        ascentPixels = int(std::lround(ascender * emPixels / face->units_per_EM));
-        descentPixels = int(std::lround(descender * emPixels / face->units_per_EM));
+        emPixels = static_cast<int>(-logicalHeight);
+        ascentPixels = static_cast<int>(std::lround(ascender * emPixels / face->units_per_EM));
+        descentPixels = static_cast<int>(std::lround(descender * emPixels / face->units_per_EM));
     } else {
         // The hinting instructions and the gasp table work in whole pixels per em; the system
         // rounds the size down to them.
-        const int cell = logicalHeight > 0 ? int(logicalHeight) : 16;
-        emPixels = int(cell * face->units_per_EM / span);
-        ascentPixels = int(std::lround(cell * ascender / span));
+        const int cell = logicalHeight > 0 ? static_cast<int>(logicalHeight) : 16;
+        emPixels = static_cast<int>(cell * face->units_per_EM / span);
+        ascentPixels = static_cast<int>(std::lround(cell * ascender / span));
         descentPixels = cell - ascentPixels;
     }
     emPixels = std::clamp(emPixels, 1, 2048);
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(emPixels));
-    glyphStyle = glyphStyleFor(FT_Get_Gasp(face, FT_UInt(emPixels)), quality);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels));
+    glyphStyle = glyphStyleFor(FT_Get_Gasp(face, static_cast<FT_UInt>(emPixels)), quality);
 }
 
-size_t FontFace::liveCount() {
+std::size_t FontFace::liveCount() {
     return liveFaces.load();
 }
 
@@ -172,7 +172,7 @@ const GlyphImage& FontFace::glyph(unsigned char character) {
         return *slot;
     }
     render(character, uncached);
-    const size_t bytes = uncached.ink.size();
+    const std::size_t bytes = uncached.ink.size();
     if (bytesCached + bytes > glyphCacheBudget) {
         return uncached;
     }
@@ -211,23 +211,24 @@ void FontFace::render(unsigned char character, GlyphImage& out) {
     out.top = rendered->bitmap_top;
     out.width = static_cast<int>(bitmap.width);
     out.height = static_cast<int>(bitmap.rows);
-    out.ink.resize(size_t(out.width) * size_t(out.height));
+    out.ink.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     for (int y = 0; y < out.height; ++y) {
-        const unsigned char* source = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
-        uint8_t* row = out.ink.data() + size_t(y) * size_t(out.width);
+        const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        std::uint8_t* row =
+            out.ink.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
         for (int x = 0; x < out.width; ++x) {
             if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
                 row[x] = ((source[x >> 3] >> (7 - (x & 7))) & 1) != 0 ? fullInk : 0;
             } else {
-                row[x] = uint8_t((source[x] * (fullInk + 1)) >> 8);
+                row[x] = static_cast<std::uint8_t>((source[x] * (fullInk + 1)) >> 8);
             }
         }
     }
 }
 
-int FontFace::measure(const char* text, size_t length) {
+int FontFace::measure(const char* text, std::size_t length) {
     int width = 0;
-    for (size_t i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         width += glyph(static_cast<unsigned char>(text[i])).extent;
     }
     return width;
@@ -377,47 +378,66 @@ void FontResolver::keepRecent(const std::shared_ptr<FontFace>& face) {
     }
 }
 
-void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, int64_t x, int64_t y,
-                    const char* text, size_t length, const TextColors& colors) {
+namespace {
+
+// The opaque mode's background: the line's cell as far as the text reaches.
+void fillLineBackground(Surface& surface, const PixelRect& area, FontFace& face, std::int64_t x,
+                        std::int64_t y, const char* text, std::size_t length,
+                        std::uint32_t background) {
+    const PixelRect box =
+        PixelRect{x, y, x + face.measure(text, length), y + face.lineHeight()}.intersect(area);
+    if (box.empty()) {
+        return;
+    }
+    for (std::int64_t row = box.top; row < box.bottom; ++row) {
+        std::fill(surface.row(row) + box.left, surface.row(row) + box.right, background);
+    }
+}
+
+// Lays one glyph's ink with its top left corner at (left, top), cut to the cell: blended by
+// level, or on a monochrome surface set where at least half inked.
+void drawGlyph(Surface& surface, const PixelRect& cell, const GlyphImage& glyph, std::int64_t left,
+               std::int64_t top, std::uint32_t text) {
+    const PixelRect box =
+        PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(cell);
+    for (std::int64_t row = box.top; row < box.bottom; ++row) {
+        const std::uint8_t* ink = glyph.ink.data() + static_cast<std::size_t>(row - top) *
+                                                         static_cast<std::size_t>(glyph.width);
+        std::uint32_t* out = surface.row(row);
+        for (std::int64_t col = box.left; col < box.right; ++col) {
+            const int level = ink[col - left];
+            if (level == 0) {
+                continue;
+            }
+            if (surface.monochrome) {
+                out[col] = level >= fullInk / 2 ? text : out[col];
+            } else {
+                out[col] = blend(out[col], text, level);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, std::int64_t x,
+                    std::int64_t y, const char* text, std::size_t length,
+                    const TextColors& colors) {
     const PixelRect area = clip.intersect(surface.bounds());
     if (area.empty()) {
         return;
     }
     if (colors.opaque) {
-        const PixelRect box =
-            PixelRect{x, y, x + face.measure(text, length), y + face.lineHeight()}.intersect(area);
-        if (!box.empty()) {
-            for (int64_t row = box.top; row < box.bottom; ++row) {
-                std::fill(surface.row(row) + box.left, surface.row(row) + box.right,
-                          colors.background);
-            }
-        }
+        fillLineBackground(surface, area, face, x, y, text, length, colors.background);
     }
     // Ink reaching beyond the line's cell, such as a descender longer than the face's descent,
     // is cut off at the cell as the system cuts it.
     const PixelRect cell = area.intersect({area.left, y, area.right, y + face.lineHeight()});
-    const int64_t baseline = y + face.ascent();
-    int64_t penX = x;
-    for (size_t i = 0; i < length && penX < area.right; ++i) {
+    const std::int64_t baseline = y + face.ascent();
+    std::int64_t penX = x;
+    for (std::size_t i = 0; i < length && penX < area.right; ++i) {
         const GlyphImage& glyph = face.glyph(static_cast<unsigned char>(text[i]));
-        const int64_t left = penX + glyph.left, top = baseline - glyph.top;
-        const PixelRect box =
-            PixelRect{left, top, left + glyph.width, top + glyph.height}.intersect(cell);
-        for (int64_t row = box.top; row < box.bottom; ++row) {
-            const uint8_t* ink = glyph.ink.data() + size_t(row - top) * size_t(glyph.width);
-            uint32_t* out = surface.row(row);
-            for (int64_t col = box.left; col < box.right; ++col) {
-                const int level = ink[col - left];
-                if (level == 0) {
-                    continue;
-                }
-                if (surface.monochrome) {
-                    out[col] = level >= fullInk / 2 ? colors.text : out[col];
-                } else {
-                    out[col] = blend(out[col], colors.text, level);
-                }
-            }
-        }
+        drawGlyph(surface, cell, glyph, penX + glyph.left, baseline - glyph.top, colors.text);
         penX += glyph.advance;
     }
 }

@@ -25,7 +25,7 @@ struct GlyphImage {
     // greyscale-hinted advances even where it draws bilevel glyphs, whose hinting may make the
     // advance a pixel narrower or wider, so centred and right-aligned text is placed by these.
     int extent = 0;
-    std::vector<uint8_t> ink; // per pixel, 0 (none) to fullInk
+    std::vector<std::uint8_t> ink; // per pixel, 0 (none) to fullInk
 };
 
 // Smoothed glyphs are drawn in 17 levels of ink, as the system's greyscale glyphs are.
@@ -34,7 +34,7 @@ constexpr int fullInk = 16;
 // How the glyphs of a face at one size are drawn. Bilevel glyphs are grid-fitted for a
 // monochrome target, whose hinting also moves stems and advances to whole pixels; smoothed glyphs
 // are grid-fitted for greyscale and blended with the system's text gamma.
-enum class GlyphStyle : uint8_t { bilevel, smoothed };
+enum class GlyphStyle : std::uint8_t { bilevel, smoothed };
 
 // The style the system draws a TrueType face in at a size in pixels per em: the face's "gasp"
 // table decides per size unless the font asks for bilevel glyphs (NONANTIALIASED_QUALITY). gasp is
@@ -62,14 +62,14 @@ public:
     // The glyph stays valid until the next call: glyphs beyond the cache's budget are rendered
     // into one slot that each such call reuses.
     const GlyphImage& glyph(unsigned char character);
-    int measure(const char* text, size_t length);
+    int measure(const char* text, std::size_t length);
 
-    size_t cachedBytes() const { return bytesCached; }
+    std::size_t cachedBytes() const { return bytesCached; }
     // Faces alive in the process, for tests that check the caches stay bounded.
-    static size_t liveCount();
+    static std::size_t liveCount();
 
     // Rendered glyphs a face keeps, in bytes of ink; at editor sizes every glyph fits.
-    static constexpr size_t glyphCacheBudget = size_t(4) << 20;
+    static constexpr std::size_t glyphCacheBudget = static_cast<std::size_t>(4) << 20;
 
 private:
     void render(unsigned char character, GlyphImage& out);
@@ -80,13 +80,13 @@ private:
     GlyphStyle glyphStyle = GlyphStyle::smoothed;
     std::array<std::unique_ptr<GlyphImage>, 256> glyphs;
     GlyphImage uncached;
-    size_t bytesCached = 0;
+    std::size_t bytesCached = 0;
 };
 
 struct TextColors {
-    uint32_t text = 0;
+    std::uint32_t text = 0;
     bool opaque = false;
-    uint32_t background = 0xFFFFFF;
+    std::uint32_t background = 0xFFFFFF;
 };
 
 // Finds and opens faces; a face is shared by every font of the same face, size and weight. A face
@@ -102,7 +102,7 @@ public:
     std::shared_ptr<FontFace> resolve(const LOGFONTA& font);
 
 private:
-    static constexpr size_t recentFacesKept = 8;
+    static constexpr std::size_t recentFacesKept = 8;
 
     void keepRecent(const std::shared_ptr<FontFace>& face);
 
@@ -118,7 +118,7 @@ private:
 };
 
 // Draws one line of text with its top-left corner at (x, y), clipped to clip.
-void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, int64_t x, int64_t y,
-                    const char* text, size_t length, const TextColors& colors);
+void renderTextLine(Surface& surface, const PixelRect& clip, FontFace& face, std::int64_t x,
+                    std::int64_t y, const char* text, std::size_t length, const TextColors& colors);
 
 } // namespace win32layer

@@ -12,15 +12,18 @@ namespace layerdriver {
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb; // three bytes a pixel, rows top to bottom
+    std::vector<std::uint8_t> rgb; // three bytes a pixel, rows top to bottom
 
     // 0xRRGGBB, or 0xFFFFFFFF outside the image.
-    uint32_t pixel(int x, int y) const {
+    std::uint32_t pixel(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) {
             return 0xFFFFFFFF;
         }
-        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return (uint32_t(rgb[at]) << 16) | (uint32_t(rgb[at + 1]) << 8) | rgb[at + 2];
+        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)) *
+                               3;
+        return (static_cast<std::uint32_t>(rgb[at]) << 16) |
+               (static_cast<std::uint32_t>(rgb[at + 1]) << 8) | rgb[at + 2];
     }
 };
 

@@ -15,28 +15,29 @@ LRESULT standInWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 // The deepest visible window under a screen point: topmost first at each level.
-uintptr_t windowAt(Layer& layer, const std::vector<uintptr_t>& candidates, int64_t x, int64_t y) {
+std::uintptr_t windowAt(Layer& layer, const std::vector<std::uintptr_t>& candidates, std::int64_t x,
+                        std::int64_t y) {
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         Window* window = layer.window(*it);
         if (!window || !window->visible() || !window->rect.contains(x, y)) {
             continue;
         }
-        const int64_t localX = x - window->rect.left, localY = y - window->rect.top;
-        const uintptr_t deeper = windowAt(layer, window->children, localX, localY);
+        const std::int64_t localX = x - window->rect.left, localY = y - window->rect.top;
+        const std::uintptr_t deeper = windowAt(layer, window->children, localX, localY);
         return deeper ? deeper : *it;
     }
     return 0;
 }
 
-void compose(Layer& layer, const Window& window, Surface& out, int64_t originX, int64_t originY,
-             const PixelRect& visible) {
+void compose(Layer& layer, const Window& window, Surface& out, std::int64_t originX,
+             std::int64_t originY, const PixelRect& visible) {
     const PixelRect area = window.client.bounds().offset(originX, originY).intersect(visible);
-    for (int64_t y = area.top; y < area.bottom; ++y) {
-        for (int64_t x = area.left; x < area.right; ++x) {
+    for (std::int64_t y = area.top; y < area.bottom; ++y) {
+        for (std::int64_t x = area.left; x < area.right; ++x) {
             out.at(x, y) = window.client.at(x - originX, y - originY);
         }
     }
-    for (uintptr_t child : window.children) {
+    for (std::uintptr_t child : window.children) {
         const Window* childWindow = layer.window(child);
         if (childWindow && childWindow->visible()) {
             compose(layer, *childWindow, out, originX + childWindow->rect.left,
@@ -50,10 +51,10 @@ Image imageOf(const Surface& surface) {
     image.width = surface.width;
     image.height = surface.height;
     image.rgb.reserve(surface.pixels.size() * 3);
-    for (uint32_t pixel : surface.pixels) {
-        image.rgb.push_back(uint8_t(pixel >> 16));
-        image.rgb.push_back(uint8_t(pixel >> 8));
-        image.rgb.push_back(uint8_t(pixel));
+    for (std::uint32_t pixel : surface.pixels) {
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel));
     }
     return image;
 }
@@ -100,11 +101,12 @@ void strike(int virtualKey, int character) {
     if (!focus) {
         return;
     }
-    PostMessageA(focus, WM_KEYDOWN, WPARAM(virtualKey), 1);
+    PostMessageA(focus, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
     if (character) {
-        PostMessageA(focus, WM_CHAR, WPARAM(static_cast<unsigned char>(character)), 1);
+        PostMessageA(focus, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(character)), 1);
     }
-    PostMessageA(focus, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001u));
+    PostMessageA(focus, WM_KEYUP, static_cast<WPARAM>(virtualKey),
+                 static_cast<LPARAM>(0xC0000001u));
     pumpMessages();
 }
 
@@ -133,7 +135,7 @@ int pumpMessages(int limit) {
 
 HWND pressAt(int screenX, int screenY, int button, const InputSnapshot* modifiers) {
     auto [layer, guard] = lockLayer();
-    const uintptr_t target = windowAt(layer, layer.topLevelWindows, screenX, screenY);
+    const std::uintptr_t target = windowAt(layer, layer.topLevelWindows, screenX, screenY);
     InputSnapshot state = modifiers ? *modifiers : InputSnapshot{};
     state.x = screenX;
     state.y = screenY;
@@ -149,7 +151,8 @@ HWND pressAt(int screenX, int screenY, int button, const InputSnapshot* modifier
     const POINT origin = layer.clientOrigin(*layer.window(target));
     WPARAM keys = state.leftButton ? MK_LBUTTON : state.rightButton ? MK_RBUTTON : MK_MBUTTON;
     keys |= (state.shift ? MK_SHIFT : 0) | (state.control ? MK_CONTROL : 0);
-    const LPARAM position = MAKELPARAM(int64_t(screenX) - origin.x, int64_t(screenY) - origin.y);
+    const LPARAM position = MAKELPARAM(static_cast<std::int64_t>(screenX) - origin.x,
+                                       static_cast<std::int64_t>(screenY) - origin.y);
     guard.unlock();
     SendMessageA(asHandle<HWND>(target), messageFor(button), keys, position);
     guard.lock();
@@ -203,18 +206,18 @@ void clearInputScript() {
     Layer::instance().input.clearScript();
 }
 
-uint64_t cursorPollCount() {
+std::uint64_t cursorPollCount() {
     auto guard = Layer::instance().lock();
     return Layer::instance().input.pollCount();
 }
 
-void useManualClock(uint32_t start, uint32_t perPoll) {
+void useManualClock(std::uint32_t start, std::uint32_t perPoll) {
     auto guard = Layer::instance().lock();
     Layer::instance().input.useManualClock(start);
     Layer::instance().input.setTicksPerPoll(perPoll);
 }
 
-void advanceClock(uint32_t milliseconds) {
+void advanceClock(std::uint32_t milliseconds) {
     auto guard = Layer::instance().lock();
     Layer::instance().input.advanceClock(milliseconds);
 }

@@ -44,7 +44,7 @@ void scriptInput(std::vector<InputSnapshot> states);
 // called without the layer's lock held.
 void setInputProvider(std::function<void(InputSnapshot&)> provider);
 void clearInputScript();
-uint64_t cursorPollCount();
+std::uint64_t cursorPollCount();
 
 // Typing into the focused window, as a message loop delivers a keyboard's input: each character
 // arrives as key-down, character and key-up messages, posted and dispatched one after another.
@@ -62,8 +62,8 @@ void clearMenuHandler();
 
 // GetTickCount under the test's control: starts at `start`, moves only when told to, and by
 // `perPoll` milliseconds at every GetCursorPos call.
-void useManualClock(uint32_t start, uint32_t perPoll = 0);
-void advanceClock(uint32_t milliseconds);
+void useManualClock(std::uint32_t start, std::uint32_t perPoll = 0);
+void advanceClock(std::uint32_t milliseconds);
 void useSystemClock();
 
 // The client area of a window with its visible children drawn over it, clipped to the window.
@@ -76,11 +76,11 @@ bool isMonochrome(HBITMAP bitmap);
 bool sharesResourcePixels(HBITMAP bitmap);
 
 struct LiveCounts {
-    size_t windows = 0;
-    size_t deviceContexts = 0;
-    size_t gdiObjects = 0; // bitmaps, pens, brushes and fonts, stock objects excluded
-    size_t windowClasses = 0;
-    size_t fontFaces = 0; // opened faces, in use by fonts or kept as recently used
+    std::size_t windows = 0;
+    std::size_t deviceContexts = 0;
+    std::size_t gdiObjects = 0; // bitmaps, pens, brushes and fonts, stock objects excluded
+    std::size_t windowClasses = 0;
+    std::size_t fontFaces = 0; // opened faces, in use by fonts or kept as recently used
 };
 LiveCounts liveCounts();
 

@@ -24,8 +24,8 @@ bool writePng(const Image& image, const std::string& path) {
     }
     png_image description{};
     description.version = PNG_IMAGE_VERSION;
-    description.width = png_uint_32(image.width);
-    description.height = png_uint_32(image.height);
+    description.width = static_cast<png_uint_32>(image.width);
+    description.height = static_cast<png_uint_32>(image.height);
     description.format = PNG_FORMAT_RGB;
     const int written =
         png_image_write_to_stdio(&description, file, 0, image.rgb.data(), image.width * 3, nullptr);

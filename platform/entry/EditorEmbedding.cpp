@@ -57,19 +57,21 @@ HWND focusedWindow() {
 void sendKey(HWND target, bool down, int virtualKey, int character) {
     if (down) {
         if (virtualKey) {
-            SendMessageA(target, WM_KEYDOWN, WPARAM(virtualKey), 1);
+            SendMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
         }
         if (character) {
-            SendMessageA(target, WM_CHAR, WPARAM(static_cast<unsigned char>(character)), 1);
+            SendMessageA(target, WM_CHAR,
+                         static_cast<WPARAM>(static_cast<unsigned char>(character)), 1);
         }
     } else if (virtualKey) {
-        SendMessageA(target, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001u));
+        SendMessageA(target, WM_KEYUP, static_cast<WPARAM>(virtualKey),
+                     static_cast<LPARAM>(0xC0000001u));
     }
 }
 
 void deliver(const DisplayEvent& event) {
     const auto window = asHandle<HWND>(event.window);
-    const LPARAM where = MAKELPARAM(WORD(event.x), WORD(event.y));
+    const LPARAM where = MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y));
     switch (event.kind) {
     case DisplayEvent::Kind::buttonDown:
     case DisplayEvent::Kind::buttonUp:
@@ -115,10 +117,10 @@ void deliver(const DisplayEvent& event) {
 std::vector<HWND> windowsWaitingForPaint() {
     auto [layer, guard] = lockLayer();
     std::vector<HWND> found;
-    layer.table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
+    const auto* screen = layer.screenDisplay.get();
+    layer.table.forEach(ObjectKind::window, [&](std::uintptr_t handle, LayerObject& object) {
         auto& w = static_cast<Window&>(object);
-        if (w.display != layer.screenDisplay.get() && !w.invalid.empty() && !w.destroying &&
-            w.visible()) {
+        if (w.display != screen && !w.invalid.empty() && !w.destroying && w.visible()) {
             found.push_back(asHandle<HWND>(handle));
         }
     });
@@ -146,7 +148,7 @@ bool parentUsable(void* parent) {
     if (!layer.openServerDisplay()) {
         return false;
     }
-    if (layer.serverDisplay->foreignWindowExists(uint64_t(handleValue(parent)))) {
+    if (layer.serverDisplay->foreignWindowExists(static_cast<std::uint64_t>(handleValue(parent)))) {
         return true;
     }
     layer.closeServerDisplayIfUnused();

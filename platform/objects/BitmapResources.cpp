@@ -7,7 +7,7 @@
 
 namespace win32layer {
 
-void registerEmbeddedBitmaps(HINSTANCE module, const EmbeddedBitmap* table, size_t count) {
+void registerEmbeddedBitmaps(HINSTANCE module, const EmbeddedBitmap* table, std::size_t count) {
     Layer& layer = Layer::instance();
     auto guard = layer.lock();
     layer.moduleBitmaps.push_back({module, table, count, {}});
@@ -28,7 +28,7 @@ std::shared_ptr<const Surface> decodedResource(std::vector<ModuleBitmaps>& modul
         if (entry.module != module) {
             continue;
         }
-        for (size_t i = 0; i < entry.count; ++i) {
+        for (std::size_t i = 0; i < entry.count; ++i) {
             if (entry.table[i].id != id) {
                 continue;
             }

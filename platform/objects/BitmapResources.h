@@ -14,13 +14,13 @@ namespace win32layer {
 struct EmbeddedBitmap {
     int id;
     const unsigned char* data;
-    size_t size;
+    std::size_t size;
 };
 
 struct ModuleBitmaps {
     HINSTANCE module;
     const EmbeddedBitmap* table;
-    size_t count;
+    std::size_t count;
     // The decoded pixels of each resource while some bitmap loaded from it reads them; they go
     // with the last such bitmap.
     std::vector<std::weak_ptr<const Surface>> decoded;
@@ -28,7 +28,7 @@ struct ModuleBitmaps {
 
 // Called by the code that the build generates for each module that carries bitmaps, when the
 // module is loaded and when it is unloaded.
-void registerEmbeddedBitmaps(HINSTANCE module, const EmbeddedBitmap* table, size_t count);
+void registerEmbeddedBitmaps(HINSTANCE module, const EmbeddedBitmap* table, std::size_t count);
 void unregisterEmbeddedBitmaps(const EmbeddedBitmap* table);
 
 // The pixels of a bitmap resource of a module, decoded once and shared by every bitmap loaded from

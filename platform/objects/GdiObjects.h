@@ -42,7 +42,7 @@ public:
 class Bitmap : public LayerObject {
 public:
     static constexpr ObjectKind objectKind = ObjectKind::bitmap;
-    Bitmap(int width, int height, bool monochrome, uint32_t fill)
+    Bitmap(int width, int height, bool monochrome, std::uint32_t fill)
         : LayerObject(objectKind), own(width, height, monochrome, fill) {}
     explicit Bitmap(std::shared_ptr<const Surface> decoded)
         : LayerObject(objectKind), shared(std::move(decoded)) {}
@@ -59,7 +59,7 @@ public:
     bool sharesPixels() const { return shared != nullptr; }
 
     // The one memory device context the bitmap is selected into (stock bitmaps excepted).
-    uintptr_t selectedInto = 0;
+    std::uintptr_t selectedInto = 0;
 
 private:
     Surface own;
@@ -79,20 +79,20 @@ public:
     explicit DeviceContext(Target target) : LayerObject(objectKind), target(target) {}
 
     Target target;
-    uintptr_t window = 0;
+    std::uintptr_t window = 0;
     // Inside BeginPaint a window device context draws only into the update area.
     bool limitedToPaintArea = false;
     PixelRect paintArea;
 
-    uintptr_t bitmap = 0;
-    uintptr_t pen = 0;
-    uintptr_t brush = 0;
-    uintptr_t font = 0;
+    std::uintptr_t bitmap = 0;
+    std::uintptr_t pen = 0;
+    std::uintptr_t brush = 0;
+    std::uintptr_t font = 0;
     COLORREF backgroundColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
     int backgroundMode = OPAQUE;
     POINT position{0, 0};
-    int64_t dashPosition = 0;
+    std::int64_t dashPosition = 0;
 };
 
 } // namespace win32layer

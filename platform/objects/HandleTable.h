@@ -7,7 +7,7 @@
 
 namespace win32layer {
 
-enum class ObjectKind : uint8_t {
+enum class ObjectKind : std::uint8_t {
     none = 0,
     deviceContext = 1,
     bitmap = 2,
@@ -42,26 +42,26 @@ private:
 // handle never reaches the object that reuses the slot.
 class HandleTable {
 public:
-    explicit HandleTable(uint32_t tag);
+    explicit HandleTable(std::uint32_t tag);
 
     // A tag from the address of something that each copy of the layer has once, so that the
     // tables of two copies in one process get different tags, on 32-bit systems as on 64-bit ones.
-    static uint32_t tagFor(uintptr_t address);
+    static std::uint32_t tagFor(std::uintptr_t address);
 
     // Returns 0 when the table is full.
-    uintptr_t insert(std::unique_ptr<LayerObject> object);
-    LayerObject* find(uintptr_t handle) const;
-    LayerObject* find(uintptr_t handle, ObjectKind kind) const;
-    template <typename T> T* get(uintptr_t handle) const {
+    std::uintptr_t insert(std::unique_ptr<LayerObject> object);
+    LayerObject* find(std::uintptr_t handle) const;
+    LayerObject* find(std::uintptr_t handle, ObjectKind kind) const;
+    template <typename T> T* get(std::uintptr_t handle) const {
         return static_cast<T*>(find(handle, T::objectKind));
     }
     // Takes the object out of the table; the caller lets it die.
-    std::unique_ptr<LayerObject> remove(uintptr_t handle);
+    std::unique_ptr<LayerObject> remove(std::uintptr_t handle);
 
-    size_t liveCount(ObjectKind kind) const;
+    std::size_t liveCount(ObjectKind kind) const;
 
     template <typename F> void forEach(ObjectKind kind, F&& visit) const {
-        for (size_t i = 0; i < slots.size(); ++i) {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
             if (slots[i].object && slots[i].object->kind() == kind) {
                 visit(handleOf(i), *slots[i].object);
             }
@@ -70,19 +70,19 @@ public:
 
 private:
     struct Slot {
-        uint16_t generation = 1;
+        std::uint16_t generation = 1;
         std::unique_ptr<LayerObject> object;
     };
-    static constexpr size_t maxSlots = 0x10000;
-    static constexpr uint16_t generationMask = 0x0FFF;
+    static constexpr std::size_t maxSlots = 0x10000;
+    static constexpr std::uint16_t generationMask = 0x0FFF;
 
-    bool decode(uintptr_t handle, size_t& index) const;
-    uintptr_t handleOf(size_t index) const;
+    bool decode(std::uintptr_t handle, std::size_t& index) const;
+    std::uintptr_t handleOf(std::size_t index) const;
 
-    uint32_t tag;
+    std::uint32_t tag;
     std::vector<Slot> slots;
-    std::vector<uint32_t> freeSlots;
-    size_t nextFree = 0;
+    std::vector<std::uint32_t> freeSlots;
+    std::size_t nextFree = 0;
 };
 
 } // namespace win32layer

@@ -38,13 +38,13 @@ bool InputState::keyDown(int virtualKey) const {
     }
 }
 
-uint32_t InputState::ticks() const {
+std::uint32_t InputState::ticks() const {
     if (manualClock) {
         return manualTicks;
     }
     const auto elapsed = std::chrono::steady_clock::now() - startTime;
     // Starts at an arbitrary, non-zero count as the system's does; wraps after 49.7 days.
-    return static_cast<uint32_t>(
+    return static_cast<std::uint32_t>(
         1000000 + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 

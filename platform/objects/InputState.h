@@ -10,8 +10,8 @@
 namespace win32layer {
 
 struct InputSnapshot {
-    int32_t x = 0; // screen coordinates
-    int32_t y = 0;
+    std::int32_t x = 0; // screen coordinates
+    std::int32_t y = 0;
     bool leftButton = false;
     bool middleButton = false;
     bool rightButton = false;
@@ -46,24 +46,24 @@ public:
     // Whether the virtual key is down now.
     bool keyDown(int virtualKey) const;
 
-    uint32_t ticks() const;
-    void useManualClock(uint32_t start) {
+    std::uint32_t ticks() const;
+    void useManualClock(std::uint32_t start) {
         manualClock = true;
         manualTicks = start;
     }
     void useSystemClock() { manualClock = false; }
-    void advanceClock(uint32_t milliseconds) { manualTicks += milliseconds; }
-    void setTicksPerPoll(uint32_t milliseconds) { ticksPerPoll = milliseconds; }
-    uint64_t pollCount() const { return polls; }
+    void advanceClock(std::uint32_t milliseconds) { manualTicks += milliseconds; }
+    void setTicksPerPoll(std::uint32_t milliseconds) { ticksPerPoll = milliseconds; }
+    std::uint64_t pollCount() const { return polls; }
 
 private:
     InputSnapshot snapshot;
     std::deque<InputSnapshot> scripted;
     std::function<void(InputSnapshot&)> inputProvider;
     bool manualClock = false;
-    uint32_t manualTicks = 0;
-    uint32_t ticksPerPoll = 0;
-    uint64_t polls = 0;
+    std::uint32_t manualTicks = 0;
+    std::uint32_t ticksPerPoll = 0;
+    std::uint64_t polls = 0;
     std::chrono::steady_clock::time_point startTime;
 };
 

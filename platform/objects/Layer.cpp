@@ -63,11 +63,11 @@ void finishOwnState(void*) {
     }
 }
 
-uint32_t tableTag() {
+std::uint32_t tableTag() {
     // Distinct per copy of the layer in a process, so that handles of another module's copy are
     // rejected rather than misread.
     static int anchor;
-    return HandleTable::tagFor(reinterpret_cast<uintptr_t>(&anchor));
+    return HandleTable::tagFor(reinterpret_cast<std::uintptr_t>(&anchor));
 }
 
 LOGFONTA systemFont(LONG height, LONG weight) {
@@ -111,7 +111,7 @@ Layer::Layer(std::unique_ptr<Display> shownOn)
     registerBuiltInClasses(*this);
 }
 
-uintptr_t Layer::addStock(std::unique_ptr<LayerObject> object) {
+std::uintptr_t Layer::addStock(std::unique_ptr<LayerObject> object) {
     object->stock = true;
     return table.insert(std::move(object));
 }
@@ -120,7 +120,8 @@ void Layer::createStockObjects() {
     const COLORREF brushColors[5] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
                                      RGB(64, 64, 64), RGB(0, 0, 0)};
     for (int i = 0; i < 5; ++i) {
-        stock[size_t(i)] = addStock(std::make_unique<Brush>(LOGBRUSH{BS_SOLID, brushColors[i], 0}));
+        stock[static_cast<std::size_t>(i)] =
+            addStock(std::make_unique<Brush>(LOGBRUSH{BS_SOLID, brushColors[i], 0}));
     }
     stock[NULL_BRUSH] = addStock(std::make_unique<Brush>(LOGBRUSH{BS_NULL, 0, 0}));
     stock[WHITE_PEN] =
@@ -159,11 +160,11 @@ COLORREF systemColor(int index) {
     }
 }
 
-uintptr_t Layer::systemColorBrush(int index) {
-    if (index < 0 || index >= int(systemColorBrushes.size())) {
+std::uintptr_t Layer::systemColorBrush(int index) {
+    if (index < 0 || index >= static_cast<int>(systemColorBrushes.size())) {
         return 0;
     }
-    uintptr_t& brush = systemColorBrushes[size_t(index)];
+    std::uintptr_t& brush = systemColorBrushes[static_cast<std::size_t>(index)];
     if (!brush) {
         brush = addStock(std::make_unique<Brush>(LOGBRUSH{BS_SOLID, systemColor(index), 0}));
     }
@@ -230,10 +231,10 @@ PenState Layer::penOf(const DeviceContext& context, const Surface& surface) {
     return state;
 }
 
-BrushState Layer::brushOf(uintptr_t handle, const Surface& surface) {
+BrushState Layer::brushOf(std::uintptr_t handle, const Surface& surface) {
     BrushState state;
     if (handle > 0 && handle <= systemColorBrushes.size()) {
-        handle = systemColorBrush(int(handle) - 1); // a system colour index plus one
+        handle = systemColorBrush(static_cast<int>(handle) - 1); // a system colour index plus one
     }
     const Brush* brush = table.get<Brush>(handle);
     if (!brush || brush->logical.lbStyle != BS_SOLID) {
@@ -260,7 +261,8 @@ FontFace* Layer::faceOf(DeviceContext& context) {
     return font->face.get();
 }
 
-uintptr_t Layer::createDeviceContext(DeviceContext::Target target, uintptr_t windowHandle) {
+std::uintptr_t Layer::createDeviceContext(DeviceContext::Target target,
+                                          std::uintptr_t windowHandle) {
     auto context = std::make_unique<DeviceContext>(target);
     context->window = windowHandle;
     context->pen = stock[BLACK_PEN];
@@ -269,7 +271,8 @@ uintptr_t Layer::createDeviceContext(DeviceContext::Target target, uintptr_t win
     if (target == DeviceContext::Target::memory) {
         context->bitmap = defaultBitmap;
     }
-    for (const uintptr_t object : {context->pen, context->brush, context->font, context->bitmap}) {
+    for (const std::uintptr_t object :
+         {context->pen, context->brush, context->font, context->bitmap}) {
         if (LayerObject* selected = table.find(object)) {
             ++selected->selectedCount;
         }
@@ -277,7 +280,7 @@ uintptr_t Layer::createDeviceContext(DeviceContext::Target target, uintptr_t win
     return table.insert(std::move(context));
 }
 
-bool Layer::deleteDeviceContext(uintptr_t handle) {
+bool Layer::deleteDeviceContext(std::uintptr_t handle) {
     std::unique_ptr<LayerObject> removed = table.remove(handle);
     if (!removed) {
         return false;
@@ -287,7 +290,7 @@ bool Layer::deleteDeviceContext(uintptr_t handle) {
         bitmap && bitmap->selectedInto == handle) {
         bitmap->selectedInto = 0;
     }
-    for (const uintptr_t object : {context.pen, context.brush, context.font, context.bitmap}) {
+    for (const std::uintptr_t object : {context.pen, context.brush, context.font, context.bitmap}) {
         if (LayerObject* selected = table.find(object)) {
             --selected->selectedCount;
         }
@@ -295,7 +298,7 @@ bool Layer::deleteDeviceContext(uintptr_t handle) {
     return true;
 }
 
-void Layer::fillRect(DeviceContext& context, const RECT& rect, uintptr_t brush) {
+void Layer::fillRect(DeviceContext& context, const RECT& rect, std::uintptr_t brush) {
     DrawTarget target = targetOf(context);
     if (!target) {
         return;
@@ -310,7 +313,7 @@ void Layer::fillRect(DeviceContext& context, const RECT& rect, uintptr_t brush) 
 
 POINT Layer::clientOrigin(const Window& w) {
     // Summed in 64 bits; far-away positions wrap as 32-bit coordinates do.
-    int64_t x = 0, y = 0;
+    std::int64_t x = 0, y = 0;
     const Window* at = &w;
     for (; at; at = at->isRoot() ? nullptr : window(at->parent)) {
         x += at->rect.left;
@@ -325,13 +328,13 @@ POINT Layer::clientOrigin(const Window& w) {
         x += foreign.left;
         y += foreign.top;
     }
-    return {LONG(x), LONG(y)};
+    return {static_cast<LONG>(x), static_cast<LONG>(y)};
 }
 
 PixelRect Layer::screenRect(const Window& w) {
     const POINT origin = clientOrigin(w);
-    return {origin.x, origin.y, int64_t(origin.x) + (w.rect.right - w.rect.left),
-            int64_t(origin.y) + (w.rect.bottom - w.rect.top)};
+    return {origin.x, origin.y, static_cast<std::int64_t>(origin.x) + (w.rect.right - w.rect.left),
+            static_cast<std::int64_t>(origin.y) + (w.rect.bottom - w.rect.top)};
 }
 
 void Layer::invalidate(Window& w, const PixelRect* area, bool erase) {
@@ -344,7 +347,7 @@ void Layer::invalidate(Window& w, const PixelRect* area, bool erase) {
     w.eraseNeeded = w.eraseNeeded || erase;
 }
 
-std::vector<uintptr_t>& Layer::siblingsOf(const Window& w) {
+std::vector<std::uintptr_t>& Layer::siblingsOf(const Window& w) {
     if (w.isChild()) {
         if (Window* parent = window(w.parent)) {
             return parent->children;
@@ -353,8 +356,8 @@ std::vector<uintptr_t>& Layer::siblingsOf(const Window& w) {
     return topLevelWindows;
 }
 
-LRESULT Layer::callProcedure(std::unique_lock<SpinMutex>& guard, uintptr_t handle, UINT message,
-                             WPARAM wParam, LPARAM lParam) {
+LRESULT Layer::callProcedure(std::unique_lock<SpinMutex>& guard, std::uintptr_t handle,
+                             UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = window(handle);
     if (!w) {
         return 0;

@@ -22,10 +22,10 @@
 
 namespace win32layer {
 
-template <typename H> uintptr_t handleValue(H handle) {
-    return reinterpret_cast<uintptr_t>(handle);
+template <typename H> std::uintptr_t handleValue(H handle) {
+    return reinterpret_cast<std::uintptr_t>(handle);
 }
-template <typename H> H asHandle(uintptr_t value) {
+template <typename H> H asHandle(std::uintptr_t value) {
     return reinterpret_cast<H>(value);
 }
 
@@ -33,7 +33,7 @@ template <typename H> H asHandle(uintptr_t value) {
 struct DrawTarget {
     Surface* surface = nullptr;
     PixelRect clip;
-    uintptr_t window = 0;
+    std::uintptr_t window = 0;
     explicit operator bool() const { return surface != nullptr && !clip.empty(); }
 };
 
@@ -68,10 +68,10 @@ public:
     bool serverPumpRunning = false;
     // Set while the focus moves because the server moved it: it is not to be moved back.
     bool focusMovedByServer = false;
-    std::map<std::string, WindowClass> classes; // key: lower-case name + '\n' + instance
-    std::vector<uintptr_t> topLevelWindows;     // back to front
+    std::map<std::string, WindowClass> classes;  // key: lower-case name + '\n' + instance
+    std::vector<std::uintptr_t> topLevelWindows; // back to front
     std::deque<MSG> queue;
-    uintptr_t focus = 0;
+    std::uintptr_t focus = 0;
     std::vector<ModuleBitmaps> moduleBitmaps;
     ATOM nextAtom = 0xC000;
     // Answers tracked menus in place of the user when set (tests): the item to choose, or -1.
@@ -79,37 +79,37 @@ public:
     bool menuTracking = false;
 
     // Stock objects, by GetStockObject index (0 where there is none).
-    std::array<uintptr_t, 18> stock{};
-    std::array<uintptr_t, 31> systemColorBrushes{};
-    uintptr_t defaultBitmap = 0;
-    uintptr_t arrowCursor = 0;
+    std::array<std::uintptr_t, 18> stock{};
+    std::array<std::uintptr_t, 31> systemColorBrushes{};
+    std::uintptr_t defaultBitmap = 0;
+    std::uintptr_t arrowCursor = 0;
 
     // --- helpers; the caller holds the lock ---
     DeviceContext* dc(HDC handle) { return table.get<DeviceContext>(handleValue(handle)); }
     Window* window(HWND handle) { return table.get<Window>(handleValue(handle)); }
-    Window* window(uintptr_t handle) { return table.get<Window>(handle); }
+    Window* window(std::uintptr_t handle) { return table.get<Window>(handle); }
     // Drawing into a bitmap that shares its pixels gives it pixels of its own first.
     DrawTarget targetOf(DeviceContext& context);
     ReadSource sourceOf(DeviceContext& context);
     PenState penOf(const DeviceContext& context, const Surface& surface);
-    BrushState brushOf(uintptr_t brush, const Surface& surface);
+    BrushState brushOf(std::uintptr_t brush, const Surface& surface);
     BackgroundState backgroundOf(const DeviceContext& context, const Surface& surface);
     FontFace* faceOf(DeviceContext& context);
-    uintptr_t systemColorBrush(int index);
-    uintptr_t createDeviceContext(DeviceContext::Target target, uintptr_t window);
-    bool deleteDeviceContext(uintptr_t handle);
-    void fillRect(DeviceContext& context, const RECT& rect, uintptr_t brush);
+    std::uintptr_t systemColorBrush(int index);
+    std::uintptr_t createDeviceContext(DeviceContext::Target target, std::uintptr_t window);
+    bool deleteDeviceContext(std::uintptr_t handle);
+    void fillRect(DeviceContext& context, const RECT& rect, std::uintptr_t brush);
     // Screen position of a window's client origin.
     POINT clientOrigin(const Window& window);
     PixelRect screenRect(const Window& window);
     void invalidate(Window& window, const PixelRect* area, bool erase);
     // The list of windows, back to front, that the window is one of.
-    std::vector<uintptr_t>& siblingsOf(const Window& window);
+    std::vector<std::uintptr_t>& siblingsOf(const Window& window);
     // Calls the window's procedure with the lock released, so that the procedure may call the
     // layer itself; the lock is held again on return. Returns 0 for a dead window.
-    LRESULT callProcedure(std::unique_lock<SpinMutex>& guard, uintptr_t window, UINT message,
+    LRESULT callProcedure(std::unique_lock<SpinMutex>& guard, std::uintptr_t window, UINT message,
                           WPARAM wParam, LPARAM lParam);
-    void notifyPainted(uintptr_t window, const PixelRect& area);
+    void notifyPainted(std::uintptr_t window, const PixelRect& area);
 
     // --- the displays, each window told about on the one it lives on; the caller holds the lock
     bool openServerDisplay();
@@ -117,12 +117,12 @@ public:
     // The display a new window lives on: its parent's, or the server's inside a foreign window.
     Display* displayFor(const Window* parent, bool foreignParent);
     // Moves a menu to the display of its owner, above everything there.
-    void movePopupTo(uintptr_t handle, Window& window, Display& display);
-    void tellCreated(uintptr_t handle, Window& window);
-    void tellDestroyed(uintptr_t handle, Window& window);
-    void tellVisibility(uintptr_t handle, Window& window, bool visible);
-    void tellMoved(uintptr_t handle, Window& window);
-    void focusMoved(uintptr_t previous, uintptr_t next);
+    void movePopupTo(std::uintptr_t handle, Window& window, Display& display);
+    void tellCreated(std::uintptr_t handle, Window& window);
+    void tellDestroyed(std::uintptr_t handle, Window& window);
+    void tellVisibility(std::uintptr_t handle, Window& window, bool visible);
+    void tellMoved(std::uintptr_t handle, Window& window);
+    void focusMoved(std::uintptr_t previous, std::uintptr_t next);
     // Sends what was drawn into windows since the last time.
     void flushDrawnWindows();
     // The screen's size as the display server has it while it is open, else the in-memory one.
@@ -135,7 +135,7 @@ private:
     void createStockObjects();
     // Closes the server's connection; windows still on it are left without a display.
     void releaseServerDisplay();
-    uintptr_t addStock(std::unique_ptr<LayerObject> object);
+    std::uintptr_t addStock(std::unique_ptr<LayerObject> object);
 
     SpinMutex mutex;
 };

@@ -47,7 +47,7 @@ void Layer::closeServerDisplayIfUnused() {
 
 void Layer::releaseServerDisplay() {
     const Display* closing = serverDisplay.get();
-    table.forEach(ObjectKind::window, [&](uintptr_t, LayerObject& object) {
+    table.forEach(ObjectKind::window, [&](std::uintptr_t, LayerObject& object) {
         auto& w = static_cast<Window&>(object);
         if (w.display == closing) {
             w.display = nullptr;
@@ -63,7 +63,7 @@ Display* Layer::displayFor(const Window* parent, bool foreignParent) {
     return parent ? parent->display : screenDisplay.get();
 }
 
-void Layer::movePopupTo(uintptr_t handle, Window& w, Display& target) {
+void Layer::movePopupTo(std::uintptr_t handle, Window& w, Display& target) {
     if (w.display) {
         w.display->windowDestroyed(handle);
     }
@@ -71,13 +71,13 @@ void Layer::movePopupTo(uintptr_t handle, Window& w, Display& target) {
     target.popupCreated(handle, screenRect(w));
 }
 
-void Layer::tellCreated(uintptr_t handle, Window& w) {
+void Layer::tellCreated(std::uintptr_t handle, Window& w) {
     if (w.display) {
         w.display->windowCreated(handle, placementOf(w));
     }
 }
 
-void Layer::tellDestroyed(uintptr_t handle, Window& w) {
+void Layer::tellDestroyed(std::uintptr_t handle, Window& w) {
     if (w.display) {
         w.display->windowDestroyed(handle);
         // The last of our windows on the server closes the connection: nothing of ours stays
@@ -87,19 +87,19 @@ void Layer::tellDestroyed(uintptr_t handle, Window& w) {
     }
 }
 
-void Layer::tellVisibility(uintptr_t handle, Window& w, bool visible) {
+void Layer::tellVisibility(std::uintptr_t handle, Window& w, bool visible) {
     if (w.display) {
         w.display->windowVisibility(handle, visible);
     }
 }
 
-void Layer::tellMoved(uintptr_t handle, Window& w) {
+void Layer::tellMoved(std::uintptr_t handle, Window& w) {
     if (w.display) {
         w.display->windowMoved(handle, w.rect);
     }
 }
 
-void Layer::focusMoved(uintptr_t previous, uintptr_t next) {
+void Layer::focusMoved(std::uintptr_t previous, std::uintptr_t next) {
     const Window* to = window(next);
     const Window* from = window(previous);
     Display* gaining = to ? to->display : nullptr;
@@ -114,19 +114,19 @@ void Layer::focusMoved(uintptr_t previous, uintptr_t next) {
 }
 
 void Layer::flushDrawnWindows() {
-    std::vector<uintptr_t> touched;
-    table.forEach(ObjectKind::window, [&](uintptr_t handle, LayerObject& object) {
+    std::vector<std::uintptr_t> touched;
+    table.forEach(ObjectKind::window, [&](std::uintptr_t handle, LayerObject& object) {
         auto& w = static_cast<Window&>(object);
         if (w.display && w.touched) {
             touched.push_back(handle);
         }
     });
-    for (uintptr_t handle : touched) {
+    for (std::uintptr_t handle : touched) {
         notifyPainted(handle, window(handle)->clientRect());
     }
 }
 
-void Layer::notifyPainted(uintptr_t handle, const PixelRect& area) {
+void Layer::notifyPainted(std::uintptr_t handle, const PixelRect& area) {
     Window* w = window(handle);
     if (w && w->display && std::exchange(w->touched, false)) {
         w->display->windowPainted(handle, w->client, area.intersect(w->client.bounds()));

@@ -38,12 +38,12 @@ private:
 
 // Window sizes are limited so that a client area never needs more than 64 MiB of pixels.
 constexpr int maxWindowSide = 8192;
-constexpr int64_t maxWindowPixels = int64_t{1} << 24;
+constexpr std::int64_t maxWindowPixels = std::int64_t{1} << 24;
 inline void limitWindowSize(int& width, int& height) {
     width = width < 0 ? 0 : (width > maxWindowSide ? maxWindowSide : width);
     height = height < 0 ? 0 : (height > maxWindowSide ? maxWindowSide : height);
-    if (width > 0 && int64_t(width) * height > maxWindowPixels) {
-        height = int(maxWindowPixels / width);
+    if (width > 0 && static_cast<std::int64_t>(width) * height > maxWindowPixels) {
+        height = static_cast<int>(maxWindowPixels / width);
     }
 }
 
@@ -52,8 +52,8 @@ public:
     static constexpr ObjectKind objectKind = ObjectKind::window;
     Window() : LayerObject(objectKind) {}
 
-    uintptr_t parent = 0;
-    std::vector<uintptr_t> children; // back to front
+    std::uintptr_t parent = 0;
+    std::vector<std::uintptr_t> children; // back to front
     std::string classKey;
     HINSTANCE classInstance = nullptr;
     WNDPROC procedure = nullptr;
@@ -76,7 +76,7 @@ public:
     // server for a window made inside a window of another program (foreignParent, the server's id
     // of it), its children and its menus. Null once that server's connection closed under it.
     Display* display = nullptr;
-    uint64_t foreignParent = 0;
+    std::uint64_t foreignParent = 0;
     // Drawn into since its pixels last went to its display.
     bool touched = false;
 

@@ -43,7 +43,7 @@ void GuiThread::loop() {
     std::unique_lock lock(mutex);
     auto next = std::chrono::steady_clock::now() + period;
     while (!stopping) {
-        changed.wait_until(lock, next, [&] { return stopping || bool(pending); });
+        changed.wait_until(lock, next, [&] { return stopping || static_cast<bool>(pending); });
         if (pending) {
             std::function<void()> work = std::move(pending);
             pending = nullptr;

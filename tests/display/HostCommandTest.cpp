@@ -72,7 +72,7 @@ public:
                 if (got <= 0) {
                     return output.find(text) != std::string::npos;
                 }
-                output.append(buffer, size_t(got));
+                output.append(buffer, static_cast<std::size_t>(got));
             }
         }
         return true;

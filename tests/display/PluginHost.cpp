@@ -66,12 +66,13 @@ void PluginHost::unload() {
     }
 }
 
-HostValue PluginHost::send(int32_t opcode, int32_t index, HostValue value, void* data, float opt) {
+HostValue PluginHost::send(std::int32_t opcode, std::int32_t index, HostValue value, void* data,
+                           float opt) {
     return record->opcodeEntry(record, opcode, index, value, data, opt);
 }
 
 void PluginHost::process(int frames) {
-    const auto count = static_cast<size_t>(frames);
+    const auto count = static_cast<std::size_t>(frames);
     std::vector<float> left(count, 0.5f), right(count, 0.25f);
     std::vector<float> outLeft(count), outRight(count);
     float* inputs[] = {left.data(), right.data()};
@@ -100,8 +101,8 @@ void PluginHost::clearAutomation() {
     editLog.clear();
 }
 
-HostValue BRISOLEN_CALL PluginHost::callback(HostRecord* record, int32_t opcode, int32_t index,
-                                             HostValue, void* data, float opt) {
+HostValue BRISOLEN_CALL PluginHost::callback(HostRecord* record, std::int32_t opcode,
+                                             std::int32_t index, HostValue, void* data, float opt) {
     PluginHost* host = nullptr;
     {
         std::lock_guard lock(hostsMutex);

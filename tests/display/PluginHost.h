@@ -39,8 +39,8 @@ public:
     PluginHost& operator=(const PluginHost&) = delete;
 
     bool loaded() const { return record != nullptr; }
-    HostValue send(int32_t opcode, int32_t index = 0, HostValue value = 0, void* data = nullptr,
-                   float opt = 0.0f);
+    HostValue send(std::int32_t opcode, std::int32_t index = 0, HostValue value = 0,
+                   void* data = nullptr, float opt = 0.0f);
     void changeParameter(int index, float value) {
         record->changeParameterEntry(record, index, value);
     }
@@ -61,7 +61,7 @@ public:
     std::function<void(const Automation&)> onAutomation;
 
 private:
-    static HostValue BRISOLEN_CALL callback(HostRecord*, int32_t opcode, int32_t index,
+    static HostValue BRISOLEN_CALL callback(HostRecord*, std::int32_t opcode, std::int32_t index,
                                             HostValue value, void* data, float opt);
     void* library = nullptr;
     HostRecord* record = nullptr;

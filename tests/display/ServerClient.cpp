@@ -30,10 +30,11 @@ ServerClient::~ServerClient() {
 
 xcb_window_t ServerClient::createWindow(int x, int y, int width, int height, bool mapped) {
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
-                                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x),
-                      int16_t(y), uint16_t(width), uint16_t(height), 0,
+    const std::uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                                                             XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                      static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     if (mapped) {
@@ -111,52 +112,53 @@ std::pair<int, int> ServerClient::screenOrigin(xcb_window_t window) {
 
 layerdriver::Image ServerClient::capture(xcb_window_t window, int width, int height) {
     layerdriver::Image image;
-    Owned<xcb_get_image_reply_t> reply(
-        xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                          uint16_t(width), uint16_t(height), ~0u),
-                            nullptr));
+    Owned<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+        nullptr));
     if (!reply || xcb_get_image_data_length(reply.get()) < width * height * 4) {
         return image;
     }
     // Xvfb at depth 24 keeps 32-bit pixels 0x00RRGGBB in the machine's byte order.
-    const uint8_t* data = xcb_get_image_data(reply.get());
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
     image.width = width;
     image.height = height;
-    image.rgb.reserve(size_t(width) * size_t(height) * 3);
+    image.rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     for (int i = 0; i < width * height; ++i) {
-        uint32_t pixel;
-        std::memcpy(&pixel, data + size_t(i) * 4, 4);
-        image.rgb.push_back(uint8_t(pixel >> 16));
-        image.rgb.push_back(uint8_t(pixel >> 8));
-        image.rgb.push_back(uint8_t(pixel));
+        std::uint32_t pixel;
+        std::memcpy(&pixel, data + static_cast<std::size_t>(i) * 4, 4);
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel));
     }
     return image;
 }
 
 void ServerClient::movePointer(int screenX, int screenY) {
     xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
-                        int16_t(screenX), int16_t(screenY), 0);
+                        static_cast<std::int16_t>(screenX), static_cast<std::int16_t>(screenY), 0);
     sync();
 }
 
 void ServerClient::button(int number, bool down) {
-    xcb_test_fake_input(connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(number),
-                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
+                        static_cast<std::uint8_t>(number), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
 }
 
-void ServerClient::key(uint8_t keyCode, bool down) {
+void ServerClient::key(std::uint8_t keyCode, bool down) {
     xcb_test_fake_input(connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keyCode,
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
 }
 
-uint8_t ServerClient::keyCodeOf(uint32_t keySymbol) {
+std::uint8_t ServerClient::keyCodeOf(std::uint32_t keySymbol) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     Owned<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)),
+        connection,
+        xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
         nullptr));
     if (!mapping) {
         return 0;
@@ -165,13 +167,14 @@ uint8_t ServerClient::keyCodeOf(uint32_t keySymbol) {
     const int perKey = mapping->keysyms_per_keycode;
     for (int code = 0; code < count; ++code) {
         if (symbols[code * perKey] == keySymbol) {
-            return uint8_t(setup->min_keycode + code);
+            return static_cast<std::uint8_t>(setup->min_keycode + code);
         }
     }
     return 0;
 }
 
-void ServerClient::sendKey(xcb_window_t window, uint8_t keyCode, bool down, uint16_t state) {
+void ServerClient::sendKey(xcb_window_t window, std::uint8_t keyCode, bool down,
+                           std::uint16_t state) {
     xcb_key_press_event_t event{};
     event.response_type = down ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
     event.detail = keyCode;

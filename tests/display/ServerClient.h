@@ -42,10 +42,10 @@ public:
     // Input through XTest, as a user gives it.
     void movePointer(int screenX, int screenY);
     void button(int number, bool down);
-    void key(uint8_t keyCode, bool down);
-    uint8_t keyCodeOf(uint32_t keySymbol); // 0 when no key types it
+    void key(std::uint8_t keyCode, bool down);
+    std::uint8_t keyCodeOf(std::uint32_t keySymbol); // 0 when no key types it
     // A key event sent to one window directly, as some hosts pass keys on (send_event).
-    void sendKey(xcb_window_t window, uint8_t keyCode, bool down, uint16_t state = 0);
+    void sendKey(xcb_window_t window, std::uint8_t keyCode, bool down, std::uint16_t state = 0);
     // Whether this client could take the pointer now (no one else holds it).
     bool canGrabPointer();
     // Takes the keyboard and keeps it until let go, as another program's menu would; false when

@@ -30,8 +30,8 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-constexpr uint32_t keySymbolShift = 0xFFE1;
-constexpr uint32_t keySymbolAlt = 0xFFE9;
+constexpr std::uint32_t keySymbolShift = 0xFFE1;
+constexpr std::uint32_t keySymbolAlt = 0xFFE9;
 
 const auto* const environment = testing::AddGlobalTestEnvironment(new XvfbEnvironment());
 
@@ -60,7 +60,7 @@ testing::AssertionResult matchesGolden(const layerdriver::Image& shown, const st
 // One edit as a host records touch automation: the user takes hold of the parameter (43), its
 // automation follows (0, at least `changes` times), and the user lets go (44).
 testing::AssertionResult isOneHold(const std::vector<EditRequest>& edits, int index,
-                                   size_t changes = 1) {
+                                   std::size_t changes = 1) {
     auto failure = [&] {
         testing::AssertionResult result = testing::AssertionFailure();
         result << "edits of parameter " << index << ":";
@@ -73,7 +73,7 @@ testing::AssertionResult isOneHold(const std::vector<EditRequest>& edits, int in
         edits.back() != EditRequest{44, index}) {
         return failure();
     }
-    for (size_t i = 1; i + 1 < edits.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < edits.size(); ++i) {
         if (edits[i] != EditRequest{0, index}) {
             return failure();
         }
@@ -99,7 +99,9 @@ protected:
         gui.run([&] { opened = plugin.send(opcodes::editorOpen, 0, 0, parentArgument()); });
         return opened;
     }
-    void* parentArgument() const { return reinterpret_cast<void*>(uintptr_t(hostWindow)); }
+    void* parentArgument() const {
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow));
+    }
     // Opens the editor, finds its window by the reparenting notice and lets idle run.
     void openAndShow() {
         ASSERT_EQ(openEditor(), 1);
@@ -127,13 +129,13 @@ protected:
     }
     // The next idle delivers the press; the slider reports the value under it as its loop starts.
     void pressAndWaitForTheDrag() {
-        const size_t reportsBefore = plugin.automation().size();
+        const std::size_t reportsBefore = plugin.automation().size();
         client.button(1, true);
         EXPECT_TRUE(eventually([&] { return plugin.automation().size() > reportsBefore; }))
             << "the press started no drag";
     }
-    void holdKey(uint32_t keySymbol, bool down) {
-        const uint8_t code = client.keyCodeOf(keySymbol);
+    void holdKey(std::uint32_t keySymbol, bool down) {
+        const std::uint8_t code = client.keyCodeOf(keySymbol);
         ASSERT_NE(code, 0);
         client.key(code, down);
     }
@@ -322,7 +324,7 @@ TEST_F(X11EditorTest, NoReachableServerOrNoSuchWindowLeavesTheEditorClosed) {
     struct Case {
         const char* name;
         const char* display; // null: unset
-        uintptr_t window;
+        std::uintptr_t window;
     } cases[] = {
         {"no DISPLAY", nullptr, hostWindow},
         {"unreachable display", ":59999", hostWindow},
@@ -388,8 +390,8 @@ TEST_F(X11EditorTest, AServerThatGoesAwayLeavesTheEditorQuietlyClosed) {
         const xcb_window_t window = otherHost.createWindow(0, 0, 300, 460);
         HostValue opened = 0;
         gui.run([&] {
-            opened =
-                plugin.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window)));
+            opened = plugin.send(opcodes::editorOpen, 0, 0,
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
             plugin.send(opcodes::editorIdle);
         });
         ASSERT_EQ(opened, 1);
@@ -426,8 +428,8 @@ TEST_F(X11EditorTest, ADragEndsWithItsEditWhenTheServerGoesAway) {
         const xcb_window_t window = otherHost.createWindow(0, 0, 300, 460);
         HostValue opened = 0;
         gui.run([&] {
-            opened =
-                plugin.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window)));
+            opened = plugin.send(opcodes::editorOpen, 0, 0,
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
         });
         ASSERT_EQ(opened, 1);
         const xcb_window_t editor = otherHost.waitForReparent(window, 2000);
@@ -460,8 +462,8 @@ TEST_F(X11EditorTest, TwoEditorsAtOnceShareOneConnection) {
     const xcb_window_t secondHost = client.createWindow(400, 30, 300, 460);
     HostValue opened = 0;
     gui.run([&] {
-        opened =
-            second.send(opcodes::editorOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(secondHost)));
+        opened = second.send(opcodes::editorOpen, 0, 0,
+                             reinterpret_cast<void*>(static_cast<std::uintptr_t>(secondHost)));
     });
     ASSERT_EQ(opened, 1);
     const xcb_window_t secondEditor = client.waitForReparent(secondHost, 2000);
@@ -497,7 +499,7 @@ protected:
         HostValue opened = 0;
         gui.run([&] {
             opened = plugin.send(opcodes::editorOpen, 0, 0,
-                                 reinterpret_cast<void*>(uintptr_t(hostWindow)));
+                                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow)));
         });
         ASSERT_EQ(opened, 1);
         editorWindow = client.waitForReparent(hostWindow, 2000);
@@ -524,10 +526,10 @@ protected:
         client.button(1, true);
         client.button(1, false);
     }
-    void strike(uint32_t keySymbol, bool shift = false) {
-        const uint8_t code = client.keyCodeOf(keySymbol);
+    void strike(std::uint32_t keySymbol, bool shift = false) {
+        const std::uint8_t code = client.keyCodeOf(keySymbol);
         ASSERT_NE(code, 0) << keySymbol;
-        const uint8_t shiftCode = client.keyCodeOf(keySymbolShift);
+        const std::uint8_t shiftCode = client.keyCodeOf(keySymbolShift);
         if (shift) {
             client.key(shiftCode, true);
         }
@@ -599,7 +601,9 @@ TEST_F(X11GalleryTest, TypingWithTheKeyboardEditsTheTextEntryAndGivesTheFocusBac
     const xcb_window_t edit = openEdit();
     ASSERT_NE(edit, 0u) << "the edit control did not take the keyboard focus";
     strike(0xFF57); // End
-    for (const uint32_t symbol : {uint32_t(' '), uint32_t('t'), uint32_t('w'), uint32_t('o')}) {
+    for (const std::uint32_t symbol :
+         {static_cast<std::uint32_t>(' '), static_cast<std::uint32_t>('t'),
+          static_cast<std::uint32_t>('w'), static_cast<std::uint32_t>('o')}) {
         strike(symbol);
     }
     strike('x', true); // Shift types the capital
@@ -616,12 +620,14 @@ TEST_F(X11GalleryTest, TypingWithTheKeyboardEditsTheTextEntryAndGivesTheFocusBac
 TEST_F(X11GalleryTest, SentKeyEventsEditTheTextEntry) {
     const xcb_window_t edit = openEdit();
     ASSERT_NE(edit, 0u);
-    for (const uint32_t symbol : {uint32_t(0xFF50), uint32_t('a'), uint32_t(' ')}) { // Home
-        const uint8_t code = client.keyCodeOf(symbol);
+    for (const std::uint32_t symbol :
+         {static_cast<std::uint32_t>(0xFF50), static_cast<std::uint32_t>('a'),
+          static_cast<std::uint32_t>(' ')}) { // Home
+        const std::uint8_t code = client.keyCodeOf(symbol);
         client.sendKey(edit, code, true);
         client.sendKey(edit, code, false);
     }
-    const uint8_t returnCode = client.keyCodeOf(0xFF0D);
+    const std::uint8_t returnCode = client.keyCodeOf(0xFF0D);
     client.sendKey(edit, returnCode, true);
     EXPECT_TRUE(reportArrives(entryTag, "a Gallery"));
 }

@@ -43,7 +43,9 @@ protected:
         DestroyWindow(child);
         client.destroyWindow(hostWindow);
     }
-    HWND hostHandle() const { return reinterpret_cast<HWND>(uintptr_t(hostWindow)); }
+    HWND hostHandle() const {
+        return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hostWindow));
+    }
 
     static XvfbServer* server;
     ServerClient client;

@@ -80,7 +80,7 @@ TEST_P(EntryList, KeepsTheSameTextCurrentAcrossEdits) {
         EXPECT_EQ(result, step.result);
         EXPECT_EQ(entriesOf(control), step.entries);
         EXPECT_EQ(control.getCurrent(nullptr), step.current);
-        EXPECT_EQ(control.getEntryCount(), int(step.entries.size()));
+        EXPECT_EQ(control.getEntryCount(), static_cast<int>(step.entries.size()));
     }
 }
 
@@ -227,7 +227,7 @@ TEST_F(PopupMenuControlTest, AtTopWithCheckMarkOnTheCurrentEntryOnly) {
     const POINT over = guitest::toScreen(frame->getWindow(), menuBounds.left, menuBounds.top);
     EXPECT_EQ(shown.screenRect.top, over.y);
     ASSERT_EQ(shown.items.size(), 4u);
-    for (size_t i = 0; i < shown.items.size(); ++i) {
+    for (std::size_t i = 0; i < shown.items.size(); ++i) {
         EXPECT_EQ((shown.items[i].flags & MF_CHECKED) != 0, i == 2) << "item " << i;
     }
     EXPECT_EQ(log.choices, std::vector<int>{2}) << "choosing the current entry still reports";

@@ -85,7 +85,7 @@ TEST_F(TextEntryTest, APlainLeftClickOpensAnEditOverTheReadout) {
     EXPECT_EQ(placed.right - placed.left, entryBounds.getWidth() + 1) << "covers the outline";
     EXPECT_EQ(placed.bottom - placed.top, entryBounds.getHeight() + 1);
     EXPECT_EQ(editText(), "hello");
-    EXPECT_EQ(GetWindowLongPtrA(edit, GWL_STYLE), LONG_PTR(0x50000081));
+    EXPECT_EQ(GetWindowLongPtrA(edit, GWL_STYLE), static_cast<LONG_PTR>(0x50000081));
     EXPECT_EQ(SendMessageA(edit, EM_GETMARGINS, 0, 0), 0);
 
     click();
@@ -109,7 +109,8 @@ TEST_P(EditFont, ComesFromTheFontTableNeverBold) {
     click();
     auto font = reinterpret_cast<HFONT>(SendMessageA(entry->getEditWindow(), WM_GETFONT, 0, 0));
     LOGFONTA description{};
-    ASSERT_EQ(GetObjectA(font, sizeof description, &description), int(sizeof description));
+    ASSERT_EQ(GetObjectA(font, sizeof description, &description),
+              static_cast<int>(sizeof description));
     EXPECT_STREQ(description.lfFaceName, GetParam().face);
     EXPECT_EQ(description.lfHeight, GetParam().height);
     EXPECT_EQ(description.lfWeight, FW_NORMAL);

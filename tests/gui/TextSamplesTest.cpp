@@ -12,11 +12,12 @@ TEST(TextSamples, DrawAsTheGoldenImageShows) {
     layerdriver::Image image;
     image.width = textsamples::width;
     image.height = textsamples::height();
-    ASSERT_EQ(pixels.size(), std::size_t(image.width) * std::size_t(image.height));
+    ASSERT_EQ(pixels.size(),
+              static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     for (std::uint32_t pixel : pixels) {
-        image.rgb.push_back(std::uint8_t(pixel >> 16));
-        image.rgb.push_back(std::uint8_t(pixel >> 8));
-        image.rgb.push_back(std::uint8_t(pixel));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        image.rgb.push_back(static_cast<std::uint8_t>(pixel));
     }
     EXPECT_TRUE(golden::matches(image, "text-samples"));
 }

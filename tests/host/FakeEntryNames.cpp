@@ -7,7 +7,6 @@
 namespace {
 
 constexpr std::int32_t idOfLongEntry = 0x4c6f6e67; // 'Long'
-constexpr std::int32_t idOfMain = 0x4d61696e;      // 'Main'
 
 // Passes the input through.
 void overwrite(HostRecord* record, float** inputs, float** outputs, std::int32_t frames) {
@@ -33,6 +32,8 @@ FAKE_PLUGIN_ENTRY(FakeVendorPluginMain) {
 }
 
 #ifdef FAKE_ALSO_MAIN
+constexpr std::int32_t idOfMain = 0x4d61696e; // 'Main'
+
 FAKE_PLUGIN_MAIN {
     (void)callback;
     return newEffect(idOfMain);

@@ -26,9 +26,10 @@ public:
         window = xcb_generate_id(connection);
         const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_EXPOSURE};
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window,
-                          static_cast<xcb_window_t>(parent), 0, 0, std::uint16_t(width),
-                          std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                          static_cast<xcb_window_t>(parent), 0, 0,
+                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         brush = xcb_generate_id(connection);
         const std::uint32_t colour[] = {0x3060C0};
         xcb_create_gc(connection, brush, window, XCB_GC_FOREGROUND, colour);
@@ -57,7 +58,8 @@ public:
             shown = value;
             xcb_clear_area(connection, 0, window, 0, 0, 0, 0);
             const auto bar = static_cast<std::int16_t>(height * (1.0f - value));
-            const xcb_rectangle_t level{0, bar, std::uint16_t(width), std::uint16_t(height - bar)};
+            const xcb_rectangle_t level{0, bar, static_cast<std::uint16_t>(width),
+                                        static_cast<std::uint16_t>(height - bar)};
             xcb_poly_fill_rectangle(connection, window, brush, 1, &level);
             xcb_flush(connection);
         }

@@ -389,10 +389,10 @@ TEST_F(EditorTest, ADragEndsWithItsEditWhenTheEditorGoesAway) {
         EXPECT_LT(layerdriver::cursorPollCount() - pollsBefore, 10u) << "the drag went on";
         const auto sequence = edits();
         ASSERT_GE(sequence.size(), 3u);
-        EXPECT_EQ(sequence.front(), std::make_pair(int(requests::beginEdit), 0));
-        EXPECT_EQ(sequence.back(), std::make_pair(int(requests::endEdit), 0));
+        EXPECT_EQ(sequence.front(), std::make_pair(static_cast<int>(requests::beginEdit), 0));
+        EXPECT_EQ(sequence.back(), std::make_pair(static_cast<int>(requests::endEdit), 0));
         for (std::size_t i = 1; i + 1 < sequence.size(); ++i) {
-            EXPECT_EQ(sequence[i], std::make_pair(int(requests::automate), 0)) << i;
+            EXPECT_EQ(sequence[i], std::make_pair(static_cast<int>(requests::automate), 0)) << i;
         }
         sendOpcode(record, opcodes::editorClose);
         if (c.ending == Ending::destroyHostWindowOnAutomation) {

@@ -128,7 +128,7 @@ TEST_F(LoadedPlugin, HostLifecycleProcessesExactlyTheFormula) {
     r->changeParameterEntry(r, 0, session.midValue);
     r->changeParameterEntry(r, 1, session.sideValue);
     const int frames = session.frames;
-    const size_t bytes = sizeof(float) * frames;
+    const std::size_t bytes = sizeof(float) * frames;
 
     std::vector<float> outLeft(frames), outRight(frames);
     float* inputs[] = {session.left.data(), session.right.data()};

@@ -92,7 +92,7 @@ TEST(Conversions, NewMemoryContextHoldsAOneByOneMonochromeBitmap) {
     HDC memory = CreateCompatibleDC(nullptr);
     BITMAP info{};
     ASSERT_EQ(GetObjectA(GetCurrentObject(memory, OBJ_BITMAP), sizeof info, &info),
-              int(sizeof info));
+              static_cast<int>(sizeof info));
     EXPECT_EQ(info.bmWidth, 1);
     EXPECT_EQ(info.bmHeight, 1);
     EXPECT_EQ(info.bmBitsPixel, 1);
@@ -106,7 +106,7 @@ TEST(Conversions, NewMemoryContextHoldsAOneByOneMonochromeBitmap) {
     HGDIOBJ old = SelectObject(memory, fromScreen);
     HBITMAP fromColourMemory = CreateCompatibleBitmap(memory, 8, 8);
     EXPECT_FALSE(layerdriver::isMonochrome(fromColourMemory));
-    ASSERT_EQ(GetObjectA(fromColourMemory, sizeof info, &info), int(sizeof info));
+    ASSERT_EQ(GetObjectA(fromColourMemory, sizeof info, &info), static_cast<int>(sizeof info));
     EXPECT_EQ(info.bmBitsPixel, 32);
 
     SelectObject(memory, old);
@@ -169,7 +169,7 @@ TEST(ColorKey, KeyColouredPixelsLetTheBackgroundThroughAndTheImageSurvives) {
     EXPECT_TRUE(layerdriver::isMonochrome(mask));
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
-            const uint32_t pixel = before.pixel(x, y);
+            const std::uint32_t pixel = before.pixel(x, y);
             const bool key = pixel == 0xFFFFFF;
             EXPECT_EQ(maskImage.pixel(x, y), key ? 0xFFFFFFu : 0u) << x << "," << y;
             const COLORREF shown = GetPixel(canvas.dc, x + 1, y + 1);

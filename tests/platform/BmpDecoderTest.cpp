@@ -15,31 +15,31 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void put(Bytes& bytes, size_t offset, uint32_t value, int width) {
+void put(Bytes& bytes, std::size_t offset, std::uint32_t value, int width) {
     for (int i = 0; i < width; ++i) {
-        bytes[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+        bytes[offset + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
     }
 }
 
 // A bottom-up bitmap with a 40-byte header, the palette right after it and the given pixel rows.
-Bytes makeBmp(int32_t width, int32_t height, uint32_t bitCount,
-              const std::vector<uint32_t>& palette, const Bytes& pixels) {
-    const size_t pixelOffset = 14 + 40 + palette.size() * 4;
+Bytes makeBmp(std::int32_t width, std::int32_t height, std::uint32_t bitCount,
+              const std::vector<std::uint32_t>& palette, const Bytes& pixels) {
+    const std::size_t pixelOffset = 14 + 40 + palette.size() * 4;
     Bytes bytes(pixelOffset + pixels.size(), 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    put(bytes, 2, uint32_t(bytes.size()), 4);
-    put(bytes, 10, uint32_t(pixelOffset), 4);
+    put(bytes, 2, static_cast<std::uint32_t>(bytes.size()), 4);
+    put(bytes, 10, static_cast<std::uint32_t>(pixelOffset), 4);
     put(bytes, 14, 40, 4);
-    put(bytes, 18, uint32_t(width), 4);
-    put(bytes, 22, uint32_t(height), 4);
+    put(bytes, 18, static_cast<std::uint32_t>(width), 4);
+    put(bytes, 22, static_cast<std::uint32_t>(height), 4);
     put(bytes, 26, 1, 2);
     put(bytes, 28, bitCount, 2);
-    put(bytes, 46, uint32_t(palette.size()), 4);
-    for (size_t i = 0; i < palette.size(); ++i) {
+    put(bytes, 46, static_cast<std::uint32_t>(palette.size()), 4);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
         put(bytes, 54 + i * 4, palette[i], 4);
     }
-    std::copy(pixels.begin(), pixels.end(), bytes.begin() + long(pixelOffset));
+    std::copy(pixels.begin(), pixels.end(), bytes.begin() + static_cast<long>(pixelOffset));
     return bytes;
 }
 
@@ -48,11 +48,11 @@ Bytes paletted() {
     return makeBmp(1, 1, 8, {0x00FF0000, 0x0000FF00}, {1, 0, 0, 0});
 }
 
-using Rows = std::vector<std::vector<uint32_t>>; // top to bottom
+using Rows = std::vector<std::vector<std::uint32_t>>; // top to bottom
 
 Rows rowsOf(const win32layer::Surface& surface) {
     Rows rows;
-    for (int64_t y = 0; y < surface.height; ++y) {
+    for (std::int64_t y = 0; y < surface.height; ++y) {
         rows.emplace_back(surface.row(y), surface.row(y) + surface.width);
     }
     return rows;
@@ -81,7 +81,7 @@ Bytes withBitFields(Bytes bytes) {
 }
 
 Bytes topDown(Bytes bytes) {
-    put(bytes, 22, uint32_t(-2), 4);
+    put(bytes, 22, static_cast<std::uint32_t>(-2), 4);
     return bytes;
 }
 
@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"HeaderSizeLargerThanTheFile", [](Bytes& b) { put(b, 14, 0xFFFFFFFFu, 4); }},
         // 14 more than this is 2^32: a 32-bit sum puts the header's end, and the palette, at 0.
         DamagedCase{"HeaderSizeEndingAtTwoToThe32", [](Bytes& b) { put(b, 14, 0xFFFFFFF2u, 4); }},
-        DamagedCase{"MostNegativeHeight", [](Bytes& b) { put(b, 22, uint32_t(INT32_MIN), 4); }},
+        DamagedCase{"MostNegativeHeight",
+                    [](Bytes& b) { put(b, 22, static_cast<std::uint32_t>(INT32_MIN), 4); }},
         DamagedCase{"HugeWidth", [](Bytes& b) { put(b, 18, 0x7FFFFFFF, 4); }},
         DamagedCase{"ZeroWidth", [](Bytes& b) { put(b, 18, 0, 4); }},
         DamagedCase{"RunLengthCompression", [](Bytes& b) { put(b, 30, 1, 4); }},

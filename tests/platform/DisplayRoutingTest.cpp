@@ -27,12 +27,12 @@ std::string rectText(const PixelRect& r) {
 // Writes each call as a line naming the windows by the names the test gave them.
 class RecordingDisplay : public Display {
 public:
-    RecordingDisplay(std::vector<std::string>& log, std::map<uintptr_t, std::string>& names)
+    RecordingDisplay(std::vector<std::string>& log, std::map<std::uintptr_t, std::string>& names)
         : log(log), names(names) {}
 
     int screenWidth() const override { return 800; }
     int screenHeight() const override { return 600; }
-    void windowCreated(uintptr_t window, const WindowPlacement& placement) override {
+    void windowCreated(std::uintptr_t window, const WindowPlacement& placement) override {
         static const char* const kinds[] = {"topLevel", "child", "embedded"};
         std::string line = "created " + name(window) + " " +
                            kinds[static_cast<int>(placement.kind)] + " " + rectText(placement.rect);
@@ -41,21 +41,23 @@ public:
         }
         log.push_back(line);
     }
-    void windowDestroyed(uintptr_t window) override { log.push_back("destroyed " + name(window)); }
-    void windowMoved(uintptr_t window, const PixelRect& rect) override {
+    void windowDestroyed(std::uintptr_t window) override {
+        log.push_back("destroyed " + name(window));
+    }
+    void windowMoved(std::uintptr_t window, const PixelRect& rect) override {
         log.push_back("moved " + name(window) + " " + rectText(rect));
     }
-    void windowVisibility(uintptr_t window, bool visible) override {
+    void windowVisibility(std::uintptr_t window, bool visible) override {
         log.push_back((visible ? "shown " : "hidden ") + name(window));
     }
-    void windowPainted(uintptr_t window, const Surface&, const PixelRect& area) override {
+    void windowPainted(std::uintptr_t window, const Surface&, const PixelRect& area) override {
         log.push_back("painted " + name(window) + " " + rectText(area));
     }
-    bool popupCreated(uintptr_t window, const PixelRect&) override {
+    bool popupCreated(std::uintptr_t window, const PixelRect&) override {
         log.push_back("popup " + name(window));
         return false;
     }
-    void focusWindow(uintptr_t window) override {
+    void focusWindow(std::uintptr_t window) override {
         log.push_back("focus " + (window ? name(window) : std::string("away")));
     }
     bool hasWindows() const override { return true; }
@@ -65,19 +67,19 @@ public:
     int eventDescriptor() const override { return -1; }
     bool queryPointer(InputSnapshot&) override { return false; }
     bool takeEscape() override { return false; }
-    bool foreignWindowExists(uint64_t) override { return false; }
-    bool foreignRect(uint64_t, PixelRect&) override { return false; }
-    uint64_t foreignParent(uint64_t) override { return 0; }
-    bool resizeForeign(uint64_t, int, int) override { return false; }
+    bool foreignWindowExists(std::uint64_t) override { return false; }
+    bool foreignRect(std::uint64_t, PixelRect&) override { return false; }
+    std::uint64_t foreignParent(std::uint64_t) override { return 0; }
+    bool resizeForeign(std::uint64_t, int, int) override { return false; }
 
 private:
-    std::string name(uintptr_t window) const {
+    std::string name(std::uintptr_t window) const {
         auto found = names.find(window);
         return found == names.end() ? "?" : found->second;
     }
 
     std::vector<std::string>& log;
-    std::map<uintptr_t, std::string>& names;
+    std::map<std::uintptr_t, std::string>& names;
 };
 
 LRESULT paintRedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,7 +155,7 @@ protected:
     std::vector<std::string> takeLog() { return std::exchange(log, {}); }
 
     std::vector<std::string> log;
-    std::map<uintptr_t, std::string> names;
+    std::map<std::uintptr_t, std::string> names;
     std::unique_ptr<Display> savedScreen;
     std::vector<HWND> made;
 };

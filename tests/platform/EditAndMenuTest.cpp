@@ -15,9 +15,9 @@ namespace {
 constexpr DWORD entryStyle = WS_CHILD | WS_VISIBLE | ES_CENTER | ES_AUTOHSCROLL;
 
 std::string windowText(HWND window, int capacity = 1024) {
-    std::vector<char> buffer(size_t(capacity) + 1, '#');
+    std::vector<char> buffer(static_cast<std::size_t>(capacity) + 1, '#');
     const int length = GetWindowTextA(window, buffer.data(), capacity);
-    EXPECT_EQ(size_t(length), std::string(buffer.data()).size());
+    EXPECT_EQ(static_cast<std::size_t>(length), std::string(buffer.data()).size());
     return buffer.data();
 }
 
@@ -206,7 +206,7 @@ TEST_F(EditControl, SubclassingSeesEveryMessageAndCanCloseOnReturn) {
     EXPECT_EQ(windowText(edit), "dabc") << "typing passes through the saved procedure";
     layerdriver::pressKey(VK_RETURN);
     EXPECT_FALSE(IsWindow(edit));
-    EXPECT_EQ(std::count(subclassLog.begin(), subclassLog.end(), UINT(WM_CHAR)), 1)
+    EXPECT_EQ(std::count(subclassLog.begin(), subclassLog.end(), static_cast<UINT>(WM_CHAR)), 1)
         << "the keys after Return were dropped with the window";
     EXPECT_EQ(layerdriver::pumpMessages(), 0);
     destroyOnReturn = false;
@@ -217,14 +217,14 @@ TEST_F(EditControl, HearsOfLosingTheFocus) {
     savedProcedure = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassProcedure)));
     SetFocus(host);
-    EXPECT_NE(std::find(subclassLog.begin(), subclassLog.end(), UINT(WM_KILLFOCUS)),
+    EXPECT_NE(std::find(subclassLog.begin(), subclassLog.end(), static_cast<UINT>(WM_KILLFOCUS)),
               subclassLog.end());
 }
 
 TEST(BuiltInClasses, ArePermanentAndAnyModuleFindsThem) {
     EXPECT_FALSE(UnregisterClassA("EDIT", nullptr));
     HWND host = layerdriver::createStandInWindow(0, 0, 100, 100);
-    auto anyModule = reinterpret_cast<HINSTANCE>(uintptr_t{0x1000});
+    auto anyModule = reinterpret_cast<HINSTANCE>(std::uintptr_t{0x1000});
     HWND edit =
         CreateWindowExA(0, "Edit", "", entryStyle, 0, 0, 50, 20, host, nullptr, anyModule, nullptr);
     EXPECT_NE(edit, nullptr) << "class names compare without case, and for every instance";
@@ -261,7 +261,7 @@ protected:
     WPARAM postedCommand() {
         MSG message{};
         if (!PeekMessageA(&message, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
-            return WPARAM(0xFFFFFFFF);
+            return static_cast<WPARAM>(0xFFFFFFFF);
         }
         return message.wParam;
     }
@@ -273,9 +273,9 @@ protected:
 
 TEST_F(PopupMenu, KeepsItsItemsInOrder) {
     EXPECT_EQ(GetMenuItemCount(menu), 4);
-    EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
-    EXPECT_EQ(GetMenuState(menu, 12, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
-    EXPECT_EQ(GetMenuState(menu, 4, MF_BYPOSITION), UINT(-1));
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuState(menu, 12, MF_BYCOMMAND) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+    EXPECT_EQ(GetMenuState(menu, 4, MF_BYPOSITION), static_cast<UINT>(-1));
     char text[8];
     EXPECT_EQ(GetMenuStringA(menu, 2, text, sizeof text, MF_BYPOSITION), 6);
     EXPECT_STREQ(text, "Twelve");
@@ -297,7 +297,7 @@ class MenuAnswers : public PopupMenu, public ::testing::WithParamInterface<Answe
 TEST_P(MenuAnswers, PostOneCommandForAChoosableItemOnly) {
     int shownItems = 0;
     layerdriver::setMenuHandler([&](const layerdriver::TrackedMenu& shown) {
-        shownItems = int(shown.items.size());
+        shownItems = static_cast<int>(shown.items.size());
         EXPECT_TRUE(IsWindowVisible(shown.window));
         EXPECT_EQ(shown.owner, owner);
         return GetParam().position;
@@ -305,21 +305,22 @@ TEST_P(MenuAnswers, PostOneCommandForAChoosableItemOnly) {
     EXPECT_TRUE(TrackPopupMenu(menu, 0, 150, 160, 0, owner, nullptr));
     EXPECT_EQ(shownItems, 4);
     EXPECT_EQ(postedCommand(), GetParam().command);
-    EXPECT_EQ(postedCommand(), WPARAM(0xFFFFFFFF)) << "one command at most";
+    EXPECT_EQ(postedCommand(), static_cast<WPARAM>(0xFFFFFFFF)) << "one command at most";
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, MenuAnswers,
                          ::testing::Values(Answer{"first", 0, 10}, Answer{"checked", 2, 12},
-                                           Answer{"dismissed", -1, WPARAM(0xFFFFFFFF)},
-                                           Answer{"separator", 1, WPARAM(0xFFFFFFFF)},
-                                           Answer{"grayed", 3, WPARAM(0xFFFFFFFF)},
-                                           Answer{"pastTheEnd", 4, WPARAM(0xFFFFFFFF)}),
+                                           Answer{"dismissed", -1, static_cast<WPARAM>(0xFFFFFFFF)},
+                                           Answer{"separator", 1, static_cast<WPARAM>(0xFFFFFFFF)},
+                                           Answer{"grayed", 3, static_cast<WPARAM>(0xFFFFFFFF)},
+                                           Answer{"pastTheEnd", 4,
+                                                  static_cast<WPARAM>(0xFFFFFFFF)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PopupMenu, ReturnsTheCommandInsteadOfPostingWhenAsked) {
     layerdriver::setMenuHandler([](const layerdriver::TrackedMenu&) { return 2; });
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 160, 0, owner, nullptr), 12);
-    EXPECT_EQ(postedCommand(), WPARAM(0xFFFFFFFF));
+    EXPECT_EQ(postedCommand(), static_cast<WPARAM>(0xFFFFFFFF));
 }
 
 // An item whose id is 0, as the system's menus treat it: chosen, TrackPopupMenu succeeds and
@@ -337,9 +338,9 @@ TEST_F(PopupMenu, TreatsAnItemWithIdZeroAsTheSystemDoes) {
         WPARAM command;
     } cases[] = {
         {"chosen", 0, 0, TRUE, 0},
-        {"dismissed", 0, -1, TRUE, WPARAM(0xFFFFFFFF)},
-        {"chosenReturningTheCommand", TPM_RETURNCMD, 0, 0, WPARAM(0xFFFFFFFF)},
-        {"dismissedReturningTheCommand", TPM_RETURNCMD, -1, 0, WPARAM(0xFFFFFFFF)},
+        {"dismissed", 0, -1, TRUE, static_cast<WPARAM>(0xFFFFFFFF)},
+        {"chosenReturningTheCommand", TPM_RETURNCMD, 0, 0, static_cast<WPARAM>(0xFFFFFFFF)},
+        {"dismissedReturningTheCommand", TPM_RETURNCMD, -1, 0, static_cast<WPARAM>(0xFFFFFFFF)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,7 +409,7 @@ TEST_F(PopupMenu, RefusesAnEmptyMenuAndABadOwner) {
 POINT itemCentre(HMENU menu, HWND owner, int item) {
     POINT centre{};
     layerdriver::setMenuHandler([&](const layerdriver::TrackedMenu& shown) {
-        const RECT& r = shown.itemRects[size_t(item)];
+        const RECT& r = shown.itemRects[static_cast<std::size_t>(item)];
         centre = {shown.screenRect.left + (r.left + r.right) / 2,
                   shown.screenRect.top + (r.top + r.bottom) / 2};
         return -1;

@@ -99,7 +99,8 @@ TEST(Selection, ObjectsSelectedIntoAContextCannotBeDeletedButStockObjectsIgnoreD
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
     EXPECT_TRUE(DeleteObject(brush));
     EXPECT_TRUE(DeleteObject(GetStockObject(NULL_PEN)));
-    EXPECT_EQ(GetObjectType(GetStockObject(NULL_PEN)), DWORD(OBJ_PEN)) << "stock objects live on";
+    EXPECT_EQ(GetObjectType(GetStockObject(NULL_PEN)), static_cast<DWORD>(OBJ_PEN))
+        << "stock objects live on";
     DeleteDC(dc);
 }
 
@@ -155,13 +156,14 @@ TEST(HandleSafety, WrongTypeForeignAndNullHandlesFail) {
     // Values that were never handles: small numbers, pointers, all bits set, a neighbour of a
     // real handle.
     int local = 0;
-    const uintptr_t foreign[] = {1,
-                                 0x1234,
-                                 uintptr_t(&local),
-                                 ~uintptr_t(0),
-                                 reinterpret_cast<uintptr_t>(pen) + 1,
-                                 reinterpret_cast<uintptr_t>(pen) ^ (uintptr_t(1) << 20)};
-    for (uintptr_t value : foreign) {
+    const std::uintptr_t foreign[] = {1,
+                                      0x1234,
+                                      reinterpret_cast<std::uintptr_t>(&local),
+                                      ~static_cast<std::uintptr_t>(0),
+                                      reinterpret_cast<std::uintptr_t>(pen) + 1,
+                                      reinterpret_cast<std::uintptr_t>(pen) ^
+                                          (static_cast<std::uintptr_t>(1) << 20)};
+    for (std::uintptr_t value : foreign) {
         EXPECT_EQ(SelectObject(dc, reinterpret_cast<HGDIOBJ>(value)), nullptr);
         EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(value)));
         EXPECT_FALSE(DeleteDC(reinterpret_cast<HDC>(value)));
@@ -180,15 +182,17 @@ TEST(HandleSafety, WrongTypeForeignAndNullHandlesFail) {
 // address of one of its own variables. Pairs of such addresses as 32-bit and 64-bit processes lay
 // them out: the program low, a module high, or two copies in one module's neighbourhood.
 TEST(HandleSafety, CopiesOfTheLayerAtDifferentAddressesGetDifferentTableTags) {
-    std::vector<std::pair<uint64_t, uint64_t>> copies{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> copies{
         {0x565c4010, 0xf7f2a028}, {0x08049a40, 0x08049a80}, {0x00401000, 0x80401000}};
-    if constexpr (sizeof(uintptr_t) > 4) {
+    if constexpr (sizeof(std::uintptr_t) > 4) {
         copies.push_back({0x55d0c0a3e010, 0x7f3a1c2b4028});
         copies.push_back({0x7f3a1c2b4028, 0x7f3a1c2c4028});
     }
     for (const auto& [program, module] : copies) {
-        const uint32_t programTag = win32layer::HandleTable::tagFor(uintptr_t(program));
-        const uint32_t moduleTag = win32layer::HandleTable::tagFor(uintptr_t(module));
+        const std::uint32_t programTag =
+            win32layer::HandleTable::tagFor(static_cast<std::uintptr_t>(program));
+        const std::uint32_t moduleTag =
+            win32layer::HandleTable::tagFor(static_cast<std::uintptr_t>(module));
         EXPECT_NE(programTag, moduleTag)
             << std::hex << "copies at 0x" << program << " and 0x" << module;
     }
@@ -211,13 +215,13 @@ TEST(HandleSafety, GetObjectDescribesEachKind) {
     LOGPEN penIn{PS_DOT, {1, 0}, red};
     HPEN pen = CreatePenIndirect(&penIn);
     LOGPEN penOut{};
-    EXPECT_EQ(GetObjectA(pen, sizeof penOut, &penOut), int(sizeof penOut));
-    EXPECT_EQ(penOut.lopnStyle, UINT(PS_DOT));
+    EXPECT_EQ(GetObjectA(pen, sizeof penOut, &penOut), static_cast<int>(sizeof penOut));
+    EXPECT_EQ(penOut.lopnStyle, static_cast<UINT>(PS_DOT));
     EXPECT_EQ(penOut.lopnColor, red);
     LOGBRUSH brushIn{BS_SOLID, blue, 0};
     HBRUSH brush = CreateBrushIndirect(&brushIn);
     LOGBRUSH brushOut{};
-    EXPECT_EQ(GetObjectA(brush, sizeof brushOut, &brushOut), int(sizeof brushOut));
+    EXPECT_EQ(GetObjectA(brush, sizeof brushOut, &brushOut), static_cast<int>(sizeof brushOut));
     EXPECT_EQ(brushOut.lbColor, blue);
     BITMAP small{};
     EXPECT_EQ(GetObjectA(pen, 2, &small), 0) << "a buffer too small is not written";
@@ -237,7 +241,8 @@ TEST(Threads, ConcurrentCallsKeepTheTableConsistent) {
                 HBRUSH brush = CreateSolidBrush(RGB(t, i % 256, 7));
                 const RECT r{0, 0, 16, 16};
                 FillRect(canvas.dc, &r, brush);
-                mismatches[size_t(t)] += GetPixel(canvas.dc, 5, 5) != RGB(t, i % 256, 7);
+                mismatches[static_cast<std::size_t>(t)] +=
+                    GetPixel(canvas.dc, 5, 5) != RGB(t, i % 256, 7);
                 DeleteObject(brush);
             }
         });

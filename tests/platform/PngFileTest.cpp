@@ -18,9 +18,9 @@ layerdriver::Image gradient(int width, int height) {
     image.height = height;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.rgb.push_back(static_cast<uint8_t>(x * 40));
-            image.rgb.push_back(static_cast<uint8_t>(y * 60));
-            image.rgb.push_back(static_cast<uint8_t>(x + y * width));
+            image.rgb.push_back(static_cast<std::uint8_t>(x * 40));
+            image.rgb.push_back(static_cast<std::uint8_t>(y * 60));
+            image.rgb.push_back(static_cast<std::uint8_t>(x + y * width));
         }
     }
     return image;

@@ -15,7 +15,7 @@ namespace {
 
 class RandomCaller {
 public:
-    explicit RandomCaller(uint32_t seed) : generator(seed) {}
+    explicit RandomCaller(std::uint32_t seed) : generator(seed) {}
 
     void step() {
         switch (pick(24)) {
@@ -26,7 +26,8 @@ public:
             remember(CreateCompatibleBitmap(handleAs<HDC>(), size(), size()));
             break;
         case 2:
-            remember(CreateBitmap(size(), size(), UINT(pick(3)), pick(2) ? 1u : 32u, nullptr));
+            remember(CreateBitmap(size(), size(), static_cast<UINT>(pick(3)), pick(2) ? 1u : 32u,
+                                  nullptr));
             break;
         case 3:
             remember(CreatePen(pick(8), size() % 5, color()));
@@ -91,8 +92,9 @@ public:
             const char* texts[] = {"-6.0dB", "", "Wide\ntext\r\nlines", "\xff\x80\x01"};
             const char* text = texts[pick(4)];
             // Counts up to the text's length, or -1 for "up to the terminating zero".
-            const int count = int(pick(uint32_t(std::strlen(text)) + 2)) - 1;
-            DrawTextA(handleAs<HDC>(), text, count, &r, UINT(generator()));
+            const int count =
+                static_cast<int>(pick(static_cast<std::uint32_t>(std::strlen(text)) + 2)) - 1;
+            DrawTextA(handleAs<HDC>(), text, count, &r, static_cast<UINT>(generator()));
             SIZE s;
             GetTextExtentPoint32A(handleAs<HDC>(), text, count, &s);
             break;
@@ -120,11 +122,11 @@ public:
         }
         case 21:
             SetWindowPos(handleAs<HWND>(), nullptr, coordinate(), coordinate(), coordinate(),
-                         coordinate(), UINT(pick(256)));
+                         coordinate(), static_cast<UINT>(pick(256)));
             break;
         case 22: {
             POINT points[3] = {point(), point(), point()};
-            MapWindowPoints(handleAs<HWND>(), handleAs<HWND>(), points, UINT(pick(4)));
+            MapWindowPoints(handleAs<HWND>(), handleAs<HWND>(), points, static_cast<UINT>(pick(4)));
             SetFocus(handleAs<HWND>());
             GetParent(handleAs<HWND>());
             break;
@@ -132,7 +134,8 @@ public:
         default: {
             // Room for the largest description, a font's; the size passed varies around it.
             alignas(8) unsigned char description[sizeof(LOGFONTA)];
-            GetObjectA(handleAs<HGDIOBJ>(), int(pick(sizeof description + 1)), description);
+            GetObjectA(handleAs<HGDIOBJ>(), static_cast<int>(pick(sizeof description + 1)),
+                       description);
             SetBkColor(handleAs<HDC>(), color());
             SetBkMode(handleAs<HDC>(), pick(4));
             layerdriver::captureWindow(handleAs<HWND>());
@@ -142,38 +145,40 @@ public:
     }
 
     void cleanUp() {
-        for (uintptr_t handle : handles) {
+        for (std::uintptr_t handle : handles) {
             DestroyWindow(reinterpret_cast<HWND>(handle));
         }
         // Contexts first, so that their objects are no longer selected.
-        for (uintptr_t handle : handles) {
+        for (std::uintptr_t handle : handles) {
             DeleteDC(reinterpret_cast<HDC>(handle));
             ReleaseDC(nullptr, reinterpret_cast<HDC>(handle));
         }
-        for (uintptr_t handle : handles) {
+        for (std::uintptr_t handle : handles) {
             DeleteObject(reinterpret_cast<HGDIOBJ>(handle));
         }
     }
 
 private:
-    uint32_t pick(uint32_t n) { return n ? generator() % n : 0; }
-    int size() { return pick(4) == 0 ? int(generator()) : int(pick(300)) - 5; }
+    std::uint32_t pick(std::uint32_t n) { return n ? generator() % n : 0; }
+    int size() {
+        return pick(4) == 0 ? static_cast<int>(generator()) : static_cast<int>(pick(300)) - 5;
+    }
     int coordinate() {
         switch (pick(4)) {
         case 0:
-            return int(generator());
+            return static_cast<int>(generator());
         case 1:
             return pick(2) ? INT_MAX : INT_MIN;
         default:
-            return int(pick(400)) - 50;
+            return static_cast<int>(pick(400)) - 50;
         }
     }
     POINT point() { return {coordinate(), coordinate()}; }
-    COLORREF color() { return COLORREF(generator()); }
+    COLORREF color() { return static_cast<COLORREF>(generator()); }
 
     template <typename H> void remember(H handle) {
         if (handle) {
-            handles.push_back(reinterpret_cast<uintptr_t>(handle));
+            handles.push_back(reinterpret_cast<std::uintptr_t>(handle));
         }
     }
     template <typename H> H handleAs() {
@@ -181,19 +186,20 @@ private:
         case 0:
             return nullptr;
         case 1:
-            return reinterpret_cast<H>(uintptr_t(generator()) | (uintptr_t(generator()) << 16));
+            return reinterpret_cast<H>(static_cast<std::uintptr_t>(generator()) |
+                                       (static_cast<std::uintptr_t>(generator()) << 16));
         case 2:
-            return reinterpret_cast<H>(uintptr_t(pick(40)));
+            return reinterpret_cast<H>(static_cast<std::uintptr_t>(pick(40)));
         default:
             if (handles.empty()) {
                 return nullptr;
             }
-            return reinterpret_cast<H>(handles[pick(uint32_t(handles.size()))]);
+            return reinterpret_cast<H>(handles[pick(static_cast<std::uint32_t>(handles.size()))]);
         }
     }
 
     std::mt19937 generator;
-    std::vector<uintptr_t> handles;
+    std::vector<std::uintptr_t> handles;
 };
 
 LRESULT randomProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -210,7 +216,7 @@ TEST(RandomCalls, NothingCrashesAndNothingLeaks) {
     const char* budget = std::getenv("LAYER_RANDOM_SECONDS");
     const auto seconds = std::chrono::seconds(budget ? std::atoi(budget) : 3);
     const auto deadline = std::chrono::steady_clock::now() + seconds;
-    uint32_t seed = 1;
+    std::uint32_t seed = 1;
     long steps = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         RandomCaller caller(seed++);

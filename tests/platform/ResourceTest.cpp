@@ -31,7 +31,7 @@ TEST_P(BitmapFormats, LoadAsColourBitmapsWithRowsInImageOrder) {
     HBITMAP bitmap = LoadBitmapA(self(), MAKEINTRESOURCE(GetParam().id));
     ASSERT_NE(bitmap, nullptr);
     BITMAP info{};
-    ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), int(sizeof info));
+    ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
     EXPECT_EQ(info.bmWidth, 3);
     EXPECT_EQ(info.bmHeight, 2);
     EXPECT_EQ(info.bmBitsPixel, 32);
@@ -127,7 +127,7 @@ TEST(Resources, BitmapsOfOneResourceSharePixelsUntilOneIsDrawnInto) {
         // Each lives on without the other, with the size it always had.
         EXPECT_TRUE(DeleteObject(other));
         BITMAP info{};
-        ASSERT_EQ(GetObjectA(drawn, sizeof info, &info), int(sizeof info));
+        ASSERT_EQ(GetObjectA(drawn, sizeof info, &info), static_cast<int>(sizeof info));
         EXPECT_EQ(info.bmWidth, 3);
         EXPECT_EQ(info.bmHeight, 2);
         HBITMAP later = LoadBitmapA(self(), MAKEINTRESOURCE(1));
@@ -150,7 +150,8 @@ TEST(Resources, ArrowCursorAndButtonFaceBrushExist) {
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
     ASSERT_NE(face, nullptr);
     LOGBRUSH description{};
-    ASSERT_EQ(GetObjectA(face, sizeof description, &description), int(sizeof description));
+    ASSERT_EQ(GetObjectA(face, sizeof description, &description),
+              static_cast<int>(sizeof description));
     EXPECT_EQ(description.lbColor, GetSysColor(COLOR_BTNFACE));
     EXPECT_TRUE(DeleteObject(face));
     EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face) << "system brushes are never deleted";

@@ -30,7 +30,7 @@ HFONT makeFont(LONG height, LONG weight = FW_NORMAL, const char* face = "Arial",
 SIZE extentOf(HDC dc, HFONT font, const char* text) {
     HGDIOBJ old = SelectObject(dc, font);
     SIZE size{};
-    EXPECT_TRUE(GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size));
+    EXPECT_TRUE(GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size));
     SelectObject(dc, old);
     return size;
 }
@@ -110,7 +110,8 @@ TEST(TextCaches, StayBoundedAcrossSizes) {
     }
     EXPECT_LE(face->cachedBytes(), win32layer::FontFace::glyphCacheBudget);
     for (int c = 32; c < 256; ++c) {
-        EXPECT_EQ(face->glyph(static_cast<unsigned char>(c)).advance, advances[size_t(c - 32)])
+        EXPECT_EQ(face->glyph(static_cast<unsigned char>(c)).advance,
+                  advances[static_cast<std::size_t>(c - 32)])
             << "glyphs beyond the budget render the same again";
     }
 }
@@ -152,7 +153,7 @@ std::vector<std::string> rendered(const char* face, BYTE family, const char* tex
     for (int y = 0; y < 40; ++y) {
         std::string row;
         for (int x = 0; x < 40; ++x) {
-            row += char('0' + (GetPixel(canvas.dc, x, y) & 0xFF) / 32);
+            row += static_cast<char>('0' + (GetPixel(canvas.dc, x, y) & 0xFF) / 32);
         }
         rows.push_back(row);
     }
@@ -184,7 +185,7 @@ TEST(TextFaces, NamesAndFamilySettingsChooseTheSystemsFaces) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rendered(c.face, c.family, "Rag"), rendered(c.drawnAs, swiss, "Rag"))
-            << c.face << " with family " << int(c.family);
+            << c.face << " with family " << static_cast<int>(c.family);
     }
     EXPECT_NE(rendered("Arial", swiss, "Rag"), rendered("Liberation Serif", swiss, "Rag"));
     EXPECT_EQ(win32layer::faceFamilyFor("Symbol", FF_ROMAN, false), "Liberation Serif");
@@ -213,7 +214,7 @@ TEST(TextGlyphs, GaspFlagsAndQualityChooseBilevelOrSmoothed) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(win32layer::glyphStyleFor(c.gasp, c.quality), c.style)
-            << "gasp " << c.gasp << " quality " << int(c.quality);
+            << "gasp " << c.gasp << " quality " << static_cast<int>(c.quality);
     }
 }
 

@@ -158,8 +158,10 @@ TEST_F(Windows, UserDataHoldsAPointerAndTheProcedureCanBeReplaced) {
     int object = 0;
     EXPECT_EQ(SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&object)), 0);
     EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&object));
-    EXPECT_EQ(GetWindowLongA(window, GWL_USERDATA), LONG(reinterpret_cast<LONG_PTR>(&object)));
-    EXPECT_EQ(SetWindowLongA(window, GWL_USERDATA, 0), LONG(reinterpret_cast<LONG_PTR>(&object)));
+    EXPECT_EQ(GetWindowLongA(window, GWL_USERDATA),
+              static_cast<LONG>(reinterpret_cast<LONG_PTR>(&object)));
+    EXPECT_EQ(SetWindowLongA(window, GWL_USERDATA, 0),
+              static_cast<LONG>(reinterpret_cast<LONG_PTR>(&object)));
     EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), 0);
 
     static WNDPROC original = nullptr;
@@ -190,8 +192,8 @@ TEST_F(Windows, ANewVisibleWindowIsWhollyInvalidAndPaintsWithTheClassBrushFirst)
     EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));
     const layerdriver::Image image = layerdriver::captureWindow(window);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(image.pixel(0, 0),
-              uint32_t(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face));
+    EXPECT_EQ(image.pixel(0, 0), static_cast<std::uint32_t>(GetRValue(face)) << 16 |
+                                     GetGValue(face) << 8 | GetBValue(face));
     EXPECT_EQ(image.pixel(39, 29), image.pixel(0, 0));
     DestroyWindow(window);
 }
@@ -234,9 +236,10 @@ TEST_F(Windows, PostedMessagesAreFilteredAndRemovedOnRequest) {
     EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER + 5, WM_USER + 10, PM_REMOVE));
     EXPECT_FALSE(PeekMessageA(&message, host, 0, 0, PM_NOREMOVE)) << "another window's";
     EXPECT_TRUE(PeekMessageA(&message, window, 0, 0, PM_REMOVE));
-    EXPECT_EQ(message.message, UINT(WM_USER));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_USER));
     EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(uintptr_t(0x77)), WM_USER, 0, 0));
+    EXPECT_FALSE(
+        PostMessageA(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x77)), WM_USER, 0, 0));
     // Messages of a destroyed window are dropped with it.
     PostMessageA(window, WM_USER, 0, 0);
     DestroyWindow(window);
@@ -247,14 +250,14 @@ TEST_F(Windows, ChildrenAreDrawnOverTheirParentAndClippedToIt) {
     HWND parent = child(paintingClass, 10, 10, 50, 40);
     HWND inner = child(recordingClass, 40, 30, 30, 30, parent);
     layerdriver::pumpMessages();
-    const layerdriver::Image host_image = layerdriver::captureWindow(host);
+    const layerdriver::Image hostImage = layerdriver::captureWindow(host);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    const uint32_t facePixel =
-        uint32_t(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face);
-    EXPECT_EQ(host_image.pixel(15, 15), 0xFF0000u) << "parent";
-    EXPECT_EQ(host_image.pixel(55, 45), facePixel) << "child over parent";
-    EXPECT_EQ(host_image.pixel(65, 45), facePixel) << "outside the parent: the host's own face";
-    EXPECT_EQ(host_image.pixel(59, 49), facePixel);
+    const std::uint32_t facePixel =
+        static_cast<std::uint32_t>(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face);
+    EXPECT_EQ(hostImage.pixel(15, 15), 0xFF0000u) << "parent";
+    EXPECT_EQ(hostImage.pixel(55, 45), facePixel) << "child over parent";
+    EXPECT_EQ(hostImage.pixel(65, 45), facePixel) << "outside the parent: the host's own face";
+    EXPECT_EQ(hostImage.pixel(59, 49), facePixel);
     // Clipped: the child's part beyond the parent (x >= 60) is not shown. Make the host differ.
     HDC dc = GetDC(host);
     HBRUSH brush = CreateSolidBrush(blue);
@@ -324,9 +327,9 @@ TEST_F(Windows, PressesGoToTheDeepestVisibleWindowInClientCoordinates) {
     EXPECT_EQ(messageLog[0], (Logged{inner, WM_LBUTTONDOWN, 0, 0}));
     EXPECT_EQ(LOWORD(messageLog[0].lParam), 5);
     EXPECT_EQ(HIWORD(messageLog[0].lParam), 6);
-    EXPECT_EQ(messageLog[0].wParam, WPARAM(MK_LBUTTON));
+    EXPECT_EQ(messageLog[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
     EXPECT_EQ(layerdriver::pressAt(100 + 15, 50 + 15, VK_RBUTTON), outer);
-    EXPECT_EQ(messageLog.back().message, UINT(WM_RBUTTONDOWN));
+    EXPECT_EQ(messageLog.back().message, static_cast<UINT>(WM_RBUTTONDOWN));
     EXPECT_EQ(layerdriver::pressAt(5, 5), nullptr) << "nothing lies there";
     EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0) << "the button is up after the press";
     DestroyWindow(outer);

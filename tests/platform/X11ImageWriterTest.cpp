@@ -14,11 +14,11 @@ using win32layer::Surface;
 using win32layer::X11PixelLayout;
 
 TEST(X11ImageWriter, ConvertsToTheServersMasksAndByteOrder) {
-    const uint32_t pixels[] = {0x112233, 0xA0B0C0};
+    const std::uint32_t pixels[] = {0x112233, 0xA0B0C0};
     struct Case {
         const char* name;
         X11PixelLayout layout;
-        std::vector<uint8_t> expected;
+        std::vector<std::uint8_t> expected;
     } cases[] = {
         {"ours, least significant byte first",
          {32, true, 0xFF0000, 0x00FF00, 0x0000FF},
@@ -34,7 +34,7 @@ TEST(X11ImageWriter, ConvertsToTheServersMasksAndByteOrder) {
          {0x11, 0x22, 0x33, 0x00, 0xA0, 0xB0, 0xC0, 0x00}},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> converted(8, 0xEE);
+        std::vector<std::uint8_t> converted(8, 0xEE);
         win32layer::convertPixels(pixels, 2, c.layout, converted.data());
         EXPECT_EQ(converted, c.expected) << c.name;
     }

@@ -28,8 +28,10 @@ std::vector<Sample> samples() {
     std::vector<Sample> rows;
     for (FontId id = 0; id <= fontSymbol; ++id) {
         const FontDescription& font = fontDescription(id);
-        rows.push_back({font.face, BYTE(font.decorative ? (FF_DECORATIVE | DEFAULT_PITCH) : swiss),
-                        -font.height, font.weight, DEFAULT_QUALITY});
+        rows.push_back(
+            {font.face,
+             static_cast<BYTE>(font.decorative ? (FF_DECORATIVE | DEFAULT_PITCH) : swiss),
+             -font.height, font.weight, DEFAULT_QUALITY});
     }
     constexpr BYTE roman = FF_ROMAN | VARIABLE_PITCH;
     constexpr BYTE modern = FF_MODERN | FIXED_PITCH;
@@ -74,7 +76,7 @@ std::vector<Sample> samples() {
 }
 
 int height() {
-    return int(samples().size()) * rowHeight;
+    return static_cast<int>(samples().size()) * rowHeight;
 }
 
 std::vector<std::uint32_t> draw() {
@@ -102,12 +104,12 @@ std::vector<std::uint32_t> draw() {
         top += rowHeight;
     }
     std::vector<std::uint32_t> pixels;
-    pixels.reserve(std::size_t(width) * std::size_t(totalHeight));
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(totalHeight));
     for (int y = 0; y < totalHeight; ++y) {
         for (int x = 0; x < width; ++x) {
             const COLORREF c = GetPixel(dc, x, y);
-            pixels.push_back((std::uint32_t(GetRValue(c)) << 16) |
-                             (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c));
+            pixels.push_back((static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+                             (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c));
         }
     }
     SelectObject(dc, previousBitmap);

@@ -59,7 +59,7 @@ public:
                           0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         xcb_map_window(connection, window);
         sync();
-        return reinterpret_cast<void*>(uintptr_t(window));
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
     }
     void destroy(EditorUse editor, void* window) {
 #ifdef BRISOLEN_LAYER_HOST
@@ -69,7 +69,8 @@ public:
         }
 #endif
         if (editor == EditorUse::onServer) {
-            xcb_destroy_window(connection, xcb_window_t(reinterpret_cast<uintptr_t>(window)));
+            xcb_destroy_window(connection,
+                               static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(window)));
             sync();
         }
     }
@@ -78,7 +79,9 @@ public:
     int childCount(void* window) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
             connection,
-            xcb_query_tree(connection, xcb_window_t(reinterpret_cast<uintptr_t>(window))), nullptr);
+            xcb_query_tree(connection,
+                           static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(window))),
+            nullptr);
         const int count = tree ? xcb_query_tree_children_length(tree) : -1;
         std::free(tree);
         return count;

@@ -487,9 +487,17 @@ TEST_CASE(systemPopupMenuItemWithIdZero) {
         WPARAM command; // 0xFFFFFFFF: nothing posted
     } cases[] = {
         {"chosen", 0, {VK_DOWN, VK_RETURN}, TRUE, 0},
-        {"dismissed", 0, {VK_ESCAPE}, TRUE, WPARAM(0xFFFFFFFF)},
-        {"chosen, TPM_RETURNCMD", TPM_RETURNCMD, {VK_DOWN, VK_RETURN}, 0, WPARAM(0xFFFFFFFF)},
-        {"dismissed, TPM_RETURNCMD", TPM_RETURNCMD, {VK_ESCAPE}, 0, WPARAM(0xFFFFFFFF)},
+        {"dismissed", 0, {VK_ESCAPE}, TRUE, static_cast<WPARAM>(0xFFFFFFFF)},
+        {"chosen, TPM_RETURNCMD",
+         TPM_RETURNCMD,
+         {VK_DOWN, VK_RETURN},
+         0,
+         static_cast<WPARAM>(0xFFFFFFFF)},
+        {"dismissed, TPM_RETURNCMD",
+         TPM_RETURNCMD,
+         {VK_ESCAPE},
+         0,
+         static_cast<WPARAM>(0xFFFFFFFF)},
     };
     testhost::HostWindow owner(60, 120, 320, 280);
     SetForegroundWindow(owner.handle());
@@ -504,13 +512,14 @@ TEST_CASE(systemPopupMenuItemWithIdZero) {
         const WPARAM command =
             PeekMessageA(&message, owner.handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE)
                 ? message.wParam
-                : WPARAM(0xFFFFFFFF);
+                : static_cast<WPARAM>(0xFFFFFFFF);
         CHECK(answer.finish(), c.name);
         DestroyMenu(menu);
         std::printf("system popup menu, item id 0 %s: TrackPopupMenu returned %d, WM_COMMAND %s\n",
                     c.name, static_cast<int>(result),
-                    command == WPARAM(0xFFFFFFFF) ? "none"
-                                                  : ("wParam " + std::to_string(command)).c_str());
+                    command == static_cast<WPARAM>(0xFFFFFFFF)
+                        ? "none"
+                        : ("wParam " + std::to_string(command)).c_str());
         CHECK_EQ(result, c.result, c.name);
         CHECK_EQ(command, c.command, c.name);
     }

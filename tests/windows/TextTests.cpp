@@ -15,11 +15,12 @@ TEST_CASE(textDrawsAsOurLayerDraws) {
     testhost::Capture capture;
     capture.width = textsamples::width;
     capture.height = textsamples::height();
-    REQUIRE(pixels.size() == std::size_t(capture.width) * std::size_t(capture.height));
+    REQUIRE(pixels.size() ==
+            static_cast<std::size_t>(capture.width) * static_cast<std::size_t>(capture.height));
     for (std::uint32_t pixel : pixels) {
-        capture.rgb.push_back(std::uint8_t(pixel >> 16));
-        capture.rgb.push_back(std::uint8_t(pixel >> 8));
-        capture.rgb.push_back(std::uint8_t(pixel));
+        capture.rgb.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        capture.rgb.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        capture.rgb.push_back(static_cast<std::uint8_t>(pixel));
     }
     CHECK(testhost::writeCapture(capture, "text-samples"), "writing text-samples");
     // Each row is a part of its own, so that the comparison names the font of a difference.
@@ -28,8 +29,8 @@ TEST_CASE(textDrawsAsOurLayerDraws) {
     for (const textsamples::Sample& sample : textsamples::samples()) {
         parts << 0 << ' ' << top << ' ' << textsamples::width << ' ' << top + textsamples::rowHeight
               << " drawing " << sample.face << ' ' << sample.height << " weight " << sample.weight
-              << " quality " << int(sample.quality) << " family 0x" << std::hex
-              << int(sample.pitchAndFamily) << std::dec << '\n';
+              << " quality " << static_cast<int>(sample.quality) << " family 0x" << std::hex
+              << static_cast<int>(sample.pitchAndFamily) << std::dec << '\n';
         top += textsamples::rowHeight;
     }
 }
