@@ -29,9 +29,9 @@ std::uint32_t upperCaseOf(std::uint32_t symbol) {
 
 bool X11PixelLayout::matchesSurface() const {
     const std::uint16_t probe = 1;
-    const bool littleEndianHost = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
+    const bool littleEndianMachine = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
     return bitsPerPixel == 32 && redMask == 0xFF0000 && greenMask == 0x00FF00 &&
-           blueMask == 0x0000FF && leastSignificantFirst == littleEndianHost;
+           blueMask == 0x0000FF && leastSignificantFirst == littleEndianMachine;
 }
 
 std::unique_ptr<X11Connection> X11Connection::open() {
