@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source scripts/stop-server.sh
 
 scripts/install-deps.sh windows wine
 
@@ -38,8 +39,7 @@ cleanup() {
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
     if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
+        stop_server "$xvfb_pid"
     fi
     rm -rf "$prefix"
 }

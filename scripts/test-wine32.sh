@@ -35,6 +35,8 @@ guest_packages=(
 )
 guest_files=(scripts/wine32-guest/init scripts/wine32-guest/wine.conf)
 prefix_job=scripts/wine32-guest/prepare-prefix.sh
+# Sourced by both jobs from the shared directory.
+server_stop=scripts/stop-server.sh
 # The modules the initramfs loads: the disk, its file system and the shared directory.
 guest_modules=(virtio_pci virtio_blk ext4 9pnet_virtio 9p)
 
@@ -103,7 +105,7 @@ base_stamp() {
 }
 image_stamp() {
     base_stamp
-    sha256sum "$prefix_job"
+    sha256sum "$prefix_job" "$server_stop"
 }
 
 # The guest's file system from the packages, in base.ext4 (and its kernel and initramfs beside it).
@@ -144,6 +146,7 @@ make_wine_prefix() {
     rm -rf "$share"
     mkdir -p "$share"
     cp "$prefix_job" "$share/job.sh"
+    cp "$server_stop" "$share/"
     if ! boot_guest "$vm/base.ext4" "$share" 1800 writable; then
         cat "$share/job.log" >&2 2>/dev/null || true
         echo "FAIL: the guest could not create its Wine prefix; its output in $share" >&2
@@ -201,6 +204,7 @@ mkdir -p "$run/bin"
 cp "$build/Brisolen.dll" "$build/tests/windows/brisolen_windows_tests.exe" "$run/bin/"
 cp -r resources "$run/resources"
 cp scripts/wine32-guest/run-tests.sh "$run/job.sh"
+cp "$server_stop" "$run/"
 printf '%s\n' "${BRISOLEN_WINE_FILTER:-}" >"$run/filter"
 # The test host's own limit leaves the guest time to copy the results back before the whole
 # run's limit ends the machine.

@@ -4,6 +4,7 @@
 # --seed N to repeat an earlier run or --only texts to run one group.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stop-server.sh
 
 scripts/install-deps.sh build test
 cmake --preset release
@@ -15,7 +16,7 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     display_file=$(mktemp)
     Xvfb -displayfd 3 -noreset -nolisten tcp 3>"$display_file" 2>/dev/null &
     xvfb_pid=$!
-    trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
+    trap 'stop_server "$xvfb_pid"; rm -f "$display_file"' EXIT
     for _ in $(seq 100); do
         [ -s "$display_file" ] && break
         sleep 0.1

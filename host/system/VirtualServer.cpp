@@ -1,12 +1,12 @@
 #include "host/system/VirtualServer.h"
 
 #include "host/HostError.h"
+#include "host/system/ChildTermination.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 VirtualServer::VirtualServer() {
@@ -36,8 +36,7 @@ VirtualServer::VirtualServer() {
     close(channel[0]);
     if (number.empty()) {
         if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            terminateChild(pid);
         }
         throw HostError("cannot start Xvfb (is it installed?)");
     }
@@ -45,6 +44,5 @@ VirtualServer::VirtualServer() {
 }
 
 VirtualServer::~VirtualServer() {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    terminateChild(pid);
 }

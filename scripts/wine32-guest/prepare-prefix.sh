@@ -2,6 +2,7 @@
 # run starts from, so that no run spends minutes on it.
 set -u
 . /etc/brisolen-wine.conf
+cp /share/stop-server.sh /tmp/ && . /tmp/stop-server.sh
 
 step() {
     echo "prefix: $*"
@@ -37,8 +38,7 @@ step wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 
 step wineserver -w
 echo "prefix: made in $(($(date +%s) - started)) s"
 
-kill "$xvfb_pid"
-wait "$xvfb_pid"
+stop_server "$xvfb_pid"
 step test -f "$WINEPREFIX/system.reg"
 # Only a 32-bit prefix has no syswow64 directory.
 step test ! -d "$WINEPREFIX/drive_c/windows/syswow64"

@@ -4,6 +4,7 @@
 set -u
 . /etc/brisolen-wine.conf
 share=$1
+cp "$share/stop-server.sh" /tmp/ && . /tmp/stop-server.sh
 
 # Programs run from the share can come out damaged: everything runs from copies in memory.
 work=/tmp/run
@@ -31,8 +32,7 @@ echo "test host: status $status after $(($(date +%s) - started)) s"
 [ "$status" -eq 124 ] && echo "test host: stopped by its time limit of $limit s"
 
 wineserver -k 2>/dev/null
-kill "$xvfb_pid" 2>/dev/null
-wait "$xvfb_pid" 2>/dev/null
+stop_server "$xvfb_pid"
 mkdir -p "$share/captures"
 cp "$work/captures"/* "$share/captures/" 2>/dev/null
 cp "$work/wine.log" "$share/wine.log"

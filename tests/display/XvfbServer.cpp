@@ -1,10 +1,11 @@
 #include "XvfbServer.h"
 
+#include "host/system/ChildTermination.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -49,8 +50,7 @@ bool XvfbServer::start(int width, int height) {
 
 void XvfbServer::stop() {
     if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        terminateChild(pid);
         pid = -1;
     }
 }

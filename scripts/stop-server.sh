@@ -1,0 +1,19 @@
+# Sourced by the scripts that start a virtual X server of their own: stop_server PID ends it.
+#
+# Xvfb looks for a termination request just before it goes to sleep; a SIGTERM that arrives
+# between that look and the sleep is only seen when the server next wakes, which can be ten
+# minutes later. So the request is repeated while the server runs, and a server that ignores
+# every one is killed. PID must be a child of the calling shell: it is reaped here.
+stop_server() {
+    local pid=$1 state _
+    for _ in $(seq 40); do
+        # A child that has ended stays a zombie (state Z) until the shell reaps it.
+        read -r _ _ state _ 2>/dev/null <"/proc/$pid/stat" || break
+        [ "$state" = Z ] && break
+        kill -TERM "$pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
