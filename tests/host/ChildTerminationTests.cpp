@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +70,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChildTermination,
                          testing::Values(TerminationCase{"OnTheFirstRequest", 1, true},
                                          TerminationCase{"AfterMissingTwoRequests", 3, true},
                                          TerminationCase{"NeverSoItIsKilled", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The scripts that start Xvfb end it the same way in shell (scripts/stop-server.sh), from exit
+// traps under set -e, and in dash too (the 32-bit guest's jobs).
+struct ScriptCase {
+    const char* name;
+    const char* shell;
+    int endsOnRequest;
+};
+
+class StopServerScript : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(StopServerScript, EndsAndReapsTheChildWithoutFailingTheCaller) {
+    const ScriptCase& script = GetParam();
+    const std::string ready = std::string(BRISOLEN_TEST_OUTPUT_DIR) + "/stop-server-ready-" +
+                              std::to_string(getpid()) + "-" + script.name;
+    std::remove(ready.c_str());
+    const std::string command = std::string(script.shell) +
+                                " " BRISOLEN_TESTS_DIR "/host/stop-server-check.sh " +
+                                std::to_string(script.endsOnRequest) + " " + ready;
+    const int status = std::system(command.c_str());
+    std::remove(ready.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopServerScript,
+                         testing::Values(ScriptCase{"BashOnTheFirstRequest", "bash", 1},
+                                         ScriptCase{"BashAfterMissingOne", "bash", 2},
+                                         ScriptCase{"DashOnTheFirstRequest", "dash", 1},
+                                         ScriptCase{"DashAfterMissingOne", "dash", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
