@@ -199,20 +199,32 @@ bool X11Display::popupCreated(std::uintptr_t window, const PixelRect& screenRect
     grabbingPopup = window;
     menuHoldsPointer = false;
     menuHoldsKeyboard = false;
+    lookAtButtonsForMenu();
     // Another client may hold the pointer for a moment (the host's own menu closing): try for a
     // while now, and again at each poll while the menu is open.
     for (int attempt = 0; attempt < grabAttempts && !takeMenuGrabs(); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     escapePressed = false;
-    buttonChanges.clear();
-    // The menu starts from the buttons as they are once it holds the pointer: a release that
-    // came before the grab is seen even if a whole click follows before the menu's first look.
-    InputSnapshot now;
-    if (queryPointer(now)) {
-        buttonChanges.push_back(now);
-    }
     return menuHoldsPointer;
+}
+
+// The menu starts from the buttons as they are before it takes the pointer, and then sees every
+// press and release the server sends after that look, in order: a release that came before the
+// grab is seen even if a whole click follows before the menu's first look, and a press made as
+// soon as the menu holds the pointer is a new press, never taken for the one that opened it.
+void X11Display::lookAtButtonsForMenu() {
+    buttonChanges.clear();
+    if (connection->broken()) {
+        return;
+    }
+    xcb_connection_t* c = connection->raw();
+    const xcb_query_pointer_cookie_t look = xcb_query_pointer(c, connection->root());
+    menuLookSequence = look.sequence;
+    Owned<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, look, nullptr));
+    if (pointer) {
+        buttonChanges.push_back(inputOf(pointer->root_x, pointer->root_y, pointer->mask));
+    }
 }
 
 // The menu follows the pointer wherever it goes and hears Escape, as a menu does. True once it
@@ -395,7 +407,8 @@ void X11Display::handle(xcb_generic_event_t* event) {
         break;
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE:
-        buttonEvent(kind == XCB_BUTTON_PRESS, *reinterpret_cast<xcb_button_press_event_t*>(event));
+        buttonEvent(kind == XCB_BUTTON_PRESS, *reinterpret_cast<xcb_button_press_event_t*>(event),
+                    event->full_sequence);
         break;
     case XCB_MOTION_NOTIFY:
         motionEvent(*reinterpret_cast<xcb_motion_notify_event_t*>(event));
@@ -423,7 +436,8 @@ void X11Display::exposed(const xcb_expose_event_t& expose) {
     }
 }
 
-void X11Display::buttonEvent(bool down, const xcb_button_press_event_t& button) {
+void X11Display::buttonEvent(bool down, const xcb_button_press_event_t& button,
+                             std::uint32_t sequence) {
     if (!virtualButton(button.detail)) {
         return;
     }
@@ -431,7 +445,9 @@ void X11Display::buttonEvent(bool down, const xcb_button_press_event_t& button) 
     std::uint16_t state = button.state;
     state = down ? static_cast<std::uint16_t>(state | buttonMask(button.detail))
                  : static_cast<std::uint16_t>(state & ~buttonMask(button.detail));
-    if (grabbingPopup) {
+    // An event carries the number of the last request the server had done when it sent it.
+    const bool afterMenuLook = static_cast<std::int32_t>(sequence - menuLookSequence) >= 0;
+    if (grabbingPopup && afterMenuLook) {
         buttonChanges.push_back(inputOf(button.root_x, button.root_y, state));
     }
     pointerEvent(down ? DisplayEvent::Kind::buttonDown : DisplayEvent::Kind::buttonUp, button.event,

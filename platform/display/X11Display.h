@@ -75,13 +75,14 @@ private:
     // What the server sent, one function per kind of event.
     void handle(xcb_generic_event_t* event);
     void exposed(const xcb_expose_event_t& expose);
-    void buttonEvent(bool down, const xcb_button_press_event_t& button);
+    void buttonEvent(bool down, const xcb_button_press_event_t& button, std::uint32_t sequence);
     void motionEvent(const xcb_motion_notify_event_t& motion);
     void keyEvent(bool down, const xcb_key_press_event_t& event);
     void focusOut(const xcb_focus_out_event_t& focus);
     void destroyNotify(const xcb_destroy_notify_event_t& destroyed);
     void pointerEvent(DisplayEvent::Kind kind, xcb_window_t window, int x, int y, int rootX,
                       int rootY, std::uint16_t state, int button);
+    void lookAtButtonsForMenu();
     bool takeMenuGrabs();
     void repaintExposed();
     void reportAllDestroyed();
@@ -100,6 +101,9 @@ private:
     // Presses and releases seen while a menu holds the pointer, not yet read by a pointer query:
     // a click quicker than the menu's polling still reaches it, press and release in order.
     std::deque<InputSnapshot> buttonChanges;
+    // The request that took the menu's first look at the buttons: events the server sent before
+    // it are part of that look, not changes after it.
+    std::uint32_t menuLookSequence = 0;
     bool reportedBroken = false;
 };
 

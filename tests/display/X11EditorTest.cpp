@@ -687,6 +687,27 @@ TEST_F(X11GalleryTest, PopupMenuTakesTheKeyboardOnceAnotherClientLetsItGo) {
     EXPECT_TRUE(plugin.reports().empty());
 }
 
+// A press made as soon as the menu holds the pointer is a new press, also while the menu still
+// tries for the keyboard: it dismisses the menu, and is never taken for the press that opened it
+// (whose release would then leave the menu open, waiting for another click).
+TEST_F(X11GalleryTest, PopupMenuDismissedByAPressOutsideWhileItWaitsForTheKeyboard) {
+    ASSERT_TRUE(client.holdKeyboard());
+    const xcb_window_t menu = openMenu();
+    ASSERT_NE(menu, 0u);
+    client.movePointer(editorX + 5, editorY + 270);
+    client.button(1, true);
+    pause(300ms); // far longer than the menu's first tries for the keyboard
+    client.button(1, false);
+    client.releaseKeyboard();
+    const bool closed = eventually([&] { return client.canGrabPointer(); });
+    EXPECT_TRUE(closed) << "the menu missed the press outside";
+    if (!closed) {
+        strike(0xFF1B); // Escape closes it, so that the editor can still be closed
+    }
+    EXPECT_TRUE(gui.waitForIdles(2));
+    EXPECT_TRUE(plugin.reports().empty());
+}
+
 TEST_F(X11GalleryTest, PopupMenuDismissedByAClickOutsideOrEscapeReportsNothing) {
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Escape" : "click outside");
